@@ -1,6 +1,7 @@
 #pragma once
 // Reading pages out of a compiled help file.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,8 +21,13 @@ public:
     std::optional<std::string> read(const std::string& objectPath) const;
     // The topic the file opens at: its recorded default topic, else its first page.
     std::string defaultTopic() const;
+    // The LCID of the file's language; 0 when it names none.
+    std::uint32_t language() const;
 
 private:
+    // The data of the first record of the #SYSTEM object with this code.
+    std::optional<std::string> systemRecord(unsigned code) const;
+
     ::chmFile* file_ = nullptr;
 };
 
