@@ -11,6 +11,7 @@
 // close the window manager asks for, a new size it gives, and text an input method gives wait in
 // the same line.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -47,6 +48,20 @@ bool replaying = false;
 // held down) without passing it on to the control: a press made afresh has no mark, so the control
 // is kept from seeing it here.
 bool keepPressFromControl = false;
+
+// Item views lay their items out (their rows, their scroll range) on a timer that the program,
+// back waiting for input, would have let run before the live event came.
+class PendingItemLayout : public QAbstractItemView {
+public:
+    static void doneIn(QAbstractItemView* view) { (view->*&PendingItemLayout::executeDelayedItemsLayout)(); }
+};
+
+void layOutItemViews()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->isVisible())
+            PendingItemLayout::doneIn(view);
+}
 
 // As the window system delivers it (sendEvent would make it the program's own).
 void deliver(QWindow* window, QEvent* event) { QCoreApplication::instance()->notify(window, event); }
@@ -176,11 +191,13 @@ void replayHeldInput()
     auto& held = heldInput();
     while (!held.empty() && !userEventPending()) {
         // The live event would have found done what the program left to Qt (rows a table shows
-        // through a queued call, layouts, a repaint): the program was back waiting for it. Only
-        // that posted work is done here: what the window system gave since (a change of focus,
-        // a crossing) and timers come after the held input, as they came after it live, and
-        // never between a held press and its release.
+        // through a queued call, layouts, a repaint, the rows and scroll range an item view lays
+        // out on its timer): the program was back waiting for it. Only that work is done here:
+        // what the window system gave since (a change of focus, a crossing) and other timers come
+        // after the held input, as they came after it live, and never between a held press and
+        // its release.
         QCoreApplication::sendPostedEvents();
+        layOutItemViews();
         if (userEventPending())
             break;
         HeldInput next = std::move(held.front());

@@ -339,7 +339,8 @@ TEST_F(HeldInputTest, AQuestionBoxTakesItsAnswerWhileACommandWaits)
 // Held input meets the windows as the live input would have: the same input raises the same
 // events and leaves the same state whether the program was idle or a command waited to be taken.
 // It goes to a drop-down a held click or key opened, finds done what the command left to Qt (rows
-// a table shows through a queued call) and nothing the window system gave after it, and a close the window manager asks for, or text an input
+// a table shows through a queued call, and their layout, before a notch of the wheel) and nothing
+// the window system gave after it, and a close the window manager asks for, or text an input
 // method gives, takes its turn behind the input given before it.
 TEST_F(HeldInputTest, HeldInputActsAsLiveInputWould)
 {
@@ -404,6 +405,22 @@ TEST_F(HeldInputTest, HeldInputActsAsLiveInputWould)
          {[&] { QTest::mouseClick(window, Qt::LeftButton, {}, row5); }, key(Qt::Key_Down),
           [] { clickThroughWindow(readButton); }},
          [] { return std::to_string(static_cast<QTableView*>(gui::widgetOf(rowTable))->currentIndex().row()); }},
+        {"notches over rows the command put in place of a few",
+         [&] {
+             for (int row = 0; row < 3; ++row)
+                 gui::setCellText(rowTable, gui::tableAppendRow(rowTable), 1, "P4.1." + std::to_string(row));
+         },
+         [&] {
+             gui::tableClearRows(rowTable);
+             fillTable();
+         },
+         {[] { turnWheelThroughWindow(rowTable); }, [] { turnWheelThroughWindow(rowTable); },
+          [&] { QTest::mouseClick(window, Qt::LeftButton, {}, row5); }, [] { clickThroughWindow(readButton); }},
+         [] {
+             auto* view = static_cast<QTableView*>(gui::widgetOf(rowTable));
+             return std::to_string(view->verticalScrollBar()->value()) + " " +
+                    std::to_string(view->currentIndex().row());
+         }},
         {"the window manager's close after typing", focusAddress, [] {}, {key(Qt::Key_7), [=] { window->close(); }},
          fieldTexts},
         {"an input method's text after a click on another field", focusAddress, [] {},

@@ -28,13 +28,13 @@ x11_show_p2() {
 
 # Runs the command given, which gives input, with the program in the state named: idle; stopped
 # (SIGSTOP before, SIGCONT once the window manager has handled all of it); or reading, during a
-# read all, which must still run once the input has been given. Every state starts from P2 shown.
-# X and Y are the Main Window's.
+# read all, which must still run once the input has been given. Every state starts from P2 shown,
+# or as the function X11_GIVE_FROM names leaves the program. X and Y are the Main Window's.
 x11_give_input() {
     local state=$1 before
     shift
     X11_GIVE_STATE=$state
-    x11_show_p2
+    "${X11_GIVE_FROM:-x11_show_p2}"
     case $state in
         idle) "$@" ;;
         stopped)
