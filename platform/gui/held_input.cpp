@@ -10,13 +10,22 @@
 // as it would the live event (to a drop-down that holds the keyboard and the mouse by then). A
 // close the window manager asks for, a new size it gives, and text an input method gives wait in
 // the same line.
+//
+// A window the command opens (a dialog, an owned window) takes the held input that the user gave
+// once it would have been up, had the program been idle: the command's own time to open it, counted
+// from the input that gave the command, on the window system's clock of the input. Input given
+// before that was aimed at the windows behind it, as a window the program opens of itself after a
+// long exchange takes none of the input given during the exchange.
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -24,16 +33,22 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/gui/registry.h"
 
 namespace gui::detail {
 namespace {
 
+// What a held event is given to: the window it came to, or one a command opened since.
+using Delivery = std::function<void(QWindow* window, bool toOpenedWindow)>;
+
 struct HeldInput {
     QPointer<QWindow> window;
     QEvent::Type type;
-    std::function<void(QWindow*)> deliver;
+    Delivery deliver;
+    quint64 given = 0;       // when the user gave it, on the window system's clock (ms)
+    QPoint globalPosition;   // where, for the mouse and the wheel
     bool makesDoubleClick = false;  // a press the double click after it stands for
 };
 
@@ -43,7 +58,105 @@ std::deque<HeldInput>& heldInput()
     return held;
 }
 
+// The user's time of the input the program took last, and the program's own clock then: the time
+// the user would see now had the program been idle, taking every piece of input as it came.
+struct TakenInput {
+    quint64 given = 0;
+    qint64 takenAtMs = 0;
+};
+TakenInput lastTaken;
+
+qint64 programClockMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+quint64 userTimeNow() { return lastTaken.given + static_cast<quint64>(programClockMs() - lastTaken.takenAtMs); }
+
+void inputTaken(quint64 given)
+{
+    if (given != 0)
+        lastTaken = {given, programClockMs()};
+}
+
+// Windows opened while input was held, and the user's time by which each would have been up.
+struct OpenedWindow {
+    QPointer<QWidget> window;
+    quint64 upBy = 0;
+    bool takesKeyboard = false;
+};
+
+std::vector<OpenedWindow>& openedWindows()
+{
+    static std::vector<OpenedWindow> opened;
+    return opened;
+}
+
+bool isKeyboardInput(QEvent::Type type)
+{
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride ||
+           type == QEvent::InputMethod;
+}
+
+bool isPointerInput(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove || type == QEvent::Wheel;
+}
+
+// The window a command opened that the live event would have met, were it given to the idle
+// program: up by the time it was given, and the one with the keyboard (the last opened to take
+// it) or the one under the pointer (the last opened there).
+QWidget* openedWindowMeeting(const HeldInput& input)
+{
+    auto& opened = openedWindows();
+    std::erase_if(opened, [](const OpenedWindow& o) { return !o.window; });
+    for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
+        QWidget* window = it->window;
+        if (it->upBy > input.given || !window->isVisible() || !window->windowHandle())
+            continue;
+        if (isKeyboardInput(input.type) && it->takesKeyboard)
+            return window;
+        if (isPointerInput(input.type) && window->geometry().contains(input.globalPosition))
+            return window;
+    }
+    return nullptr;
+}
+
+// The live key would have come once the window manager had made the window active (the program
+// asked it to when it opened the window): its control with the keyboard has it, a field reached by
+// Tab has its text selected. The manager's answer comes after the held input, so the window is
+// made active here as that answer would make it.
+void makeActiveAsTheManagerWould(QWidget* window)
+{
+    if (!window->isActiveWindow())
+        QApplication::setActiveWindow(window);
+}
+
+// Qt gives no input to a window a modal dialog blocks (the dialog's own windows and drop-downs are
+// not blocked).
+bool blockedByModalDialog(QWindow* window)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == window) {
+            for (QWidget* w = top; w; w = w->parentWidget())
+                if (w == modal)
+                    return false;
+            return true;
+        }
+    return false;
+}
+
 bool replaying = false;
+bool dialogReplayQueued = false;
 // Qt marks the press that makes a double click, and the window takes it in (it becomes the button
 // held down) without passing it on to the control: a press made afresh has no mark, so the control
 // is kept from seeing it here.
@@ -67,19 +180,21 @@ void layOutItemViews()
 void deliver(QWindow* window, QEvent* event) { QCoreApplication::instance()->notify(window, event); }
 
 // Mouse and wheel events share their point with the device's current one, which later input moves
-// on: their values are kept and the event is made afresh for the window. A key event or a close is
-// its own; an input method's text goes to whatever has the keyboard then, as it would have live.
-std::function<void(QWindow*)> deliveryOf(const QEvent* given)
+// on: their values are kept and the event is made afresh for the window, at the same point of the
+// screen. A key event or a close is its own; an input method's text goes to whatever has the
+// keyboard then (in the window a command opened, where it goes there), as it would have live.
+Delivery deliveryOf(const QEvent* given)
 {
     const QEvent::Type type = given->type();
     if (type != QEvent::Wheel && !dynamic_cast<const QMouseEvent*>(given)) {
         std::shared_ptr<QEvent> own(given->clone());
         if (type == QEvent::InputMethod)
-            return [own](QWindow*) {
-                if (QObject* focus = QGuiApplication::focusObject())
+            return [own](QWindow* window, bool toOpenedWindow) {
+                QObject* focus = toOpenedWindow ? window->focusObject() : QGuiApplication::focusObject();
+                if (focus)
                     QCoreApplication::sendEvent(focus, own.get());
             };
-        return [own](QWindow* window) { deliver(window, own.get()); };
+        return [own](QWindow* window, bool) { deliver(window, own.get()); };
     }
     const auto* event = static_cast<const QInputEvent*>(given);
     const Qt::KeyboardModifiers modifiers = event->modifiers();
@@ -93,8 +208,9 @@ std::function<void(QWindow*)> deliveryOf(const QEvent* given)
         const Qt::ScrollPhase phase = wheel->phase();
         const bool inverted = wheel->inverted();
         const Qt::MouseEventSource source = wheel->source();
-        return [=](QWindow* window) {
-            QWheelEvent again(position, global, pixels, angle, buttons, modifiers, phase, inverted, source, device);
+        return [=](QWindow* window, bool toOpenedWindow) {
+            const QPointF at = toOpenedWindow ? QPointF(window->mapFromGlobal(global.toPoint())) : position;
+            QWheelEvent again(at, global, pixels, angle, buttons, modifiers, phase, inverted, source, device);
             again.setTimestamp(timestamp);
             deliver(window, &again);
         };
@@ -104,11 +220,28 @@ std::function<void(QWindow*)> deliveryOf(const QEvent* given)
     const QPointingDevice* device = mouse->pointingDevice();
     const Qt::MouseButton button = mouse->button();
     const Qt::MouseButtons buttons = mouse->buttons();
-    return [=](QWindow* window) {
-        QMouseEvent again(type, position, scene, global, button, buttons, modifiers, device);
+    return [=](QWindow* window, bool toOpenedWindow) {
+        const QPointF at = toOpenedWindow ? QPointF(window->mapFromGlobal(global.toPoint())) : position;
+        QMouseEvent again(type, at, toOpenedWindow ? at : scene, global, button, buttons, modifiers, device);
         again.setTimestamp(timestamp);
         deliver(window, &again);
     };
+}
+
+// When the user gave the event (the window system's time); one without a time of its own (a close,
+// an input method's text) came right after the input before it.
+quint64 timeGiven(const QEvent* event, const std::deque<HeldInput>& heldBefore)
+{
+    if (const auto* input = dynamic_cast<const QInputEvent*>(event); input && input->timestamp() != 0)
+        return input->timestamp();
+    return heldBefore.empty() ? lastTaken.given : heldBefore.back().given;
+}
+
+QPoint globalPositionOf(const QEvent* event)
+{
+    if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event))
+        return pointer->globalPosition().toPoint();
+    return {};
 }
 
 // What the window system gives a window of the user's own doing. A touch screen or a tablet comes
@@ -148,10 +281,12 @@ QWindow* windowOf(QObject* receiver)
     return static_cast<QWidget*>(receiver)->window()->windowHandle();
 }
 
+void replayHeldInputInDialog();
+
 // Input goes to the window the window system gave it to, which then finds the control under the
 // cursor or with the keyboard; held, it waits there, and anything that comes after it waits behind
-// it. A question box (a modal dialog) takes its answer at once: the program is inside a command,
-// waiting for it.
+// it. A question box (a modal dialog) takes its answer at once, the program being inside a command
+// waiting for it, once the input held before it has been given.
 class InputHold : public QObject {
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
@@ -160,19 +295,26 @@ protected:
             keepPressFromControl = false;
             return true;
         }
-        if (replaying || !isUserInput(event->type()) || !isGivenByTheWindowSystem(receiver, event->type()) ||
-            QApplication::activeModalWidget())
+        if (replaying || !isUserInput(event->type()) || !isGivenByTheWindowSystem(receiver, event->type()))
             return false;
         auto& held = heldInput();
-        if (held.empty() && !userEventPending())
+        const bool inDialog = QApplication::activeModalWidget() != nullptr;
+        if (held.empty() && (inDialog || !userEventPending())) {
+            inputTaken(timeGiven(event, held));
             return false;
+        }
         if (event->type() == QEvent::MouseButtonDblClick) {
             const auto press = std::find_if(held.rbegin(), held.rend(),
                                             [](const HeldInput& h) { return h.type == QEvent::MouseButtonPress; });
             if (press != held.rend())
                 press->makesDoubleClick = true;
         }
-        held.push_back({windowOf(receiver), event->type(), deliveryOf(event)});
+        held.push_back({windowOf(receiver), event->type(), deliveryOf(event), timeGiven(event, held),
+                        globalPositionOf(event)});
+        if (inDialog && !dialogReplayQueued) {
+            dialogReplayQueued = true;
+            QTimer::singleShot(0, qApp, replayHeldInputInDialog);
+        }
         // A held close has closed nothing yet; a key held is no shortcut, and waits as the window's.
         if (event->type() == QEvent::Close)
             event->ignore();
@@ -182,34 +324,62 @@ protected:
     }
 };
 
-}  // namespace
-
-void installInputHold() { QCoreApplication::instance()->installEventFilter(new InputHold); }
-
-void replayHeldInput()
+// Gives held input on while the condition holds, each piece where the live one would have gone.
+template <typename Condition>
+void giveHeldInputWhile(Condition goOn, bool inDialog = false)
 {
     auto& held = heldInput();
-    while (!held.empty() && !userEventPending()) {
+    while (!held.empty() && goOn()) {
         // The live event would have found done what the program left to Qt (rows a table shows
         // through a queued call, layouts, a repaint, the rows and scroll range an item view lays
         // out on its timer): the program was back waiting for it. Only that work is done here:
         // what the window system gave since (a change of focus, a crossing) and other timers come
         // after the held input, as they came after it live, and never between a held press and
         // its release.
-        QCoreApplication::sendPostedEvents();
+        if (inDialog)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        else
+            QCoreApplication::sendPostedEvents();
         layOutItemViews();
-        if (userEventPending())
+        if (!goOn())
             break;
         HeldInput next = std::move(held.front());
         held.pop_front();
-        // A window hidden meanwhile would have been given nothing.
-        if (!next.window || !next.window->isVisible())
+        QWindow* to = next.window;
+        QWidget* opened = next.type == QEvent::Resize || next.type == QEvent::Close ? nullptr : openedWindowMeeting(next);
+        if (opened) {
+            to = opened->windowHandle();
+            if (isKeyboardInput(next.type))
+                makeActiveAsTheManagerWould(opened);
+        }
+        // A window hidden meanwhile would have been given nothing, nor one a dialog blocks.
+        if (!to || !to->isVisible() || (next.type != QEvent::Resize && blockedByModalDialog(to)))
             continue;
+        inputTaken(next.given);
         replaying = true;
         keepPressFromControl = next.makesDoubleClick;
-        next.deliver(next.window);
+        next.deliver(to, opened != nullptr);
         replaying = keepPressFromControl = false;
     }
+}
+
+// Inside a dialog's own loop, held input goes on as long as that dialog is open: the program waits
+// in it for the user.
+void replayHeldInputInDialog()
+{
+    dialogReplayQueued = false;
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog && !replaying)
+        giveHeldInputWhile([dialog] { return dialog->isVisible() && QApplication::activeModalWidget() == dialog; }, true);
+}
+
+}  // namespace
+
+void installInputHold() { QCoreApplication::instance()->installEventFilter(new InputHold); }
+
+void replayHeldInput()
+{
+    giveHeldInputWhile([] { return !userEventPending(); });
 }
 
 bool inputHeld() { return !heldInput().empty(); }
@@ -217,12 +387,26 @@ bool inputHeld() { return !heldInput().empty(); }
 // What the program does on a change the window system made stays to be done: only input goes.
 void dropHeldInput() { std::erase_if(heldInput(), [](const HeldInput& h) { return h.type != QEvent::Resize; }); }
 
+void userCommandTaken() { lastTaken.takenAtMs = programClockMs(); }
+
+void windowOpening(QWidget* window, bool takesKeyboard)
+{
+    auto& opened = openedWindows();
+    std::erase_if(opened, [window](const OpenedWindow& o) { return !o.window || o.window == window; });
+    if (heldInput().empty())
+        return;
+    opened.push_back({window, userTimeNow(), takesKeyboard});
+    // A dialog takes it once its own loop runs.
+    QTimer::singleShot(0, window, replayHeldInputInDialog);
+}
+
 bool takeTurnBehindInput(QWindow* window, std::function<void()> act)
 {
     auto& held = heldInput();
     if (replaying || (held.empty() && !userEventPending()))
         return false;
-    held.push_back({window, QEvent::Resize, [act = std::move(act)](QWindow*) { act(); }});
+    held.push_back({window, QEvent::Resize, [act = std::move(act)](QWindow*, bool) { act(); },
+                    held.empty() ? lastTaken.given : held.back().given, {}});
     return true;
 }
 

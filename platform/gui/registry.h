@@ -130,11 +130,17 @@ bool userEventPending();
 
 // Input that comes while a user's event waits to be taken is held until the program has taken it
 // (installed once with the application object), then given to the windows as they are by then,
-// one piece at a time while no user's event waits. Input held when a question box opens is dropped.
+// one piece at a time while no user's event waits.
 void installInputHold();
 void replayHeldInput();
 bool inputHeld();
 void dropHeldInput();
+// The program takes a user's event: the command it gives starts now.
+void userCommandTaken();
+// A dialog or an owned window opens (shows): held input the user gave once it would have been up,
+// had the program been idle, goes to it (keys only where it takes the keyboard); a modal dialog
+// takes that input inside its own loop.
+void windowOpening(QWidget* window, bool takesKeyboard);
 // The program's answer to a change the window system made to a window (its new size): while input
 // waits, it takes its turn behind that input (true), as the user gave them in that order.
 bool takeTurnBehindInput(QWindow* window, std::function<void()> act);

@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
@@ -164,8 +166,8 @@ TEST_F(HeldInputTest, AQueuedCommandWhoseTargetWentAwayDoesNothing)
 
 // Input that comes while a command of the user's waits to be taken reaches the windows only once
 // the program has taken it, in the order it came: then a check box that command disabled keeps
-// its mark and a button it disabled stays unclicked. Input held when a question box opens was
-// meant for the windows behind it and is dropped.
+// its mark and a button it disabled stays unclicked. Clicks held when a question box opens, on the
+// windows behind it, do nothing there.
 TEST_F(HeldInputTest, InputAfterAnUntakenCommandWaitsForIt)
 {
     const auto giveHeldInput = [] {
@@ -504,3 +506,88 @@ TEST_F(HeldInputTest, HeldInputActsAsLiveInputWould)
 }
 
 }  // namespace
+
+namespace {
+
+// Input as the window system gives it, at a time of its clock (ms).
+void giveAt(QWindow* window, QEvent&& event, quint64 time)
+{
+    static_cast<QInputEvent&>(event).setTimestamp(time);
+    QCoreApplication::instance()->notify(window, &event);
+}
+
+void clickAt(QWidget* widget, quint64 time)
+{
+    QWidget* window = widget->window();
+    const QPointF at = widget->mapTo(window, widget->rect().center());
+    const QPointF global = window->mapToGlobal(at);
+    giveAt(window->windowHandle(),
+           QMouseEvent(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, {}), time);
+    giveAt(window->windowHandle(),
+           QMouseEvent(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, {}), time + 1);
+}
+
+void keyAt(QWindow* window, Qt::Key key, const QString& text, quint64 time)
+{
+    giveAt(window, QKeyEvent(QEvent::KeyPress, key, {}, text), time);
+    giveAt(window, QKeyEvent(QEvent::KeyRelease, key, {}, text), time + 1);
+}
+
+}  // namespace
+
+// Keys given after a held click go to the window the command it gave opens, as they would once the
+// window was up on the idle program: an owned window's control with the keyboard (its first
+// button), a question's default button. A window the program opens of itself, after working longer than the user took
+// to give the keys, takes none of them: they were given before it would have been up.
+TEST_F(HeldInputTest, HeldKeysGoToTheWindowTheirCommandOpened)
+{
+    QWindow* main = gui::windowWidget(mainWindow)->windowHandle();
+    struct Case {
+        const char* what;
+        int workMs;  // what the command does before it opens the window
+        bool ownedWindow;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"an owned window opened at once", 0, true, "Подключить|"},
+                          Case{"an owned window opened after a long exchange", 600, true, "none|"},
+                          Case{"a question asked at once", 0, false, "Да|"},
+                          Case{"a box shown after a long exchange", 600, false, "none|"}}) {
+        SCOPED_TRACE(c.what);
+        gui::setText(addressField, "");
+        gui::showWindow(ownedWindow, false);
+        gui::enableWindow(mainWindow, true);
+        gui::widgetOf(addressField)->setFocus();
+        takeAll();
+        quint64 time = 100000 + 10000 * static_cast<quint64>(c.workMs + (c.ownedWindow ? 1 : 2));
+        clickAt(gui::widgetOf(disconnectButton), time);
+        keyAt(main, c.ownedWindow ? Qt::Key_Space : Qt::Key_Return, c.ownedWindow ? " " : "\r", time + 300);
+        ASSERT_EQ(gui::pollEvent().id, disconnectButton);
+        QElapsedTimer work;
+        work.start();
+        while (work.elapsed() < c.workMs) {
+        }
+        std::string answer = "none";
+        if (c.ownedWindow) {
+            gui::enableWindow(mainWindow, false);
+            gui::showWindow(ownedWindow, true);
+            for (const gui::Event& e : takeAll())
+                if (e.id == ownedButton)
+                    answer = "Подключить";
+        } else {
+            // A box left waiting is closed by the clock.
+            QTimer closeLeftBox;
+            closeLeftBox.setSingleShot(true);
+            QObject::connect(&closeLeftBox, &QTimer::timeout, [] {
+                if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    box->reject();
+            });
+            closeLeftBox.start(3000);
+            const gui::Answer given = gui::messageBox("Внимание", "Отключить?", gui::Icon::Question, gui::Buttons::YesNo);
+            if (closeLeftBox.isActive())
+                answer = given == gui::Answer::Yes ? "Да" : "Нет";
+        }
+        EXPECT_EQ(answer + "|" + gui::text(addressField), c.expected);
+    }
+    gui::showWindow(ownedWindow, true, false);
+    gui::enableWindow(mainWindow, true);
+}

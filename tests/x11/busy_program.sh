@@ -17,14 +17,16 @@ x11_requests_logged() { grep -ac "Запрос" Paramora.log || true; }
 
 # "Группа P2" in the tree (what a read all reads here), the table scrolled to its top.
 x11_show_p2() {
-    local before
-    before=$(grep -ac "#Tree_Parameters = Группа P2" Paramora.log || true)
     xdotool mousemove $((X + 569)) $((Y + 258)) click --repeat 10 4
-    xdotool mousemove $((X + 128)) $((Y + 150)) click 1
-    x11_wait_until "the tree did not show P2" \
-        bash -c "[ \$(grep -ac '#Tree_Parameters = Группа P2' Paramora.log) -gt $before ]"
+    if ! x11_tree_shows "Группа P2"; then
+        xdotool mousemove $((X + 128)) $((Y + 150)) click 1
+        x11_wait_until "the tree did not show P2" x11_tree_shows "Группа P2"
+    fi
     x11_wait_still
 }
+
+# The tree's last pick, as the log says, begins with the text given.
+x11_tree_shows() { grep -a "#Tree_Parameters" Paramora.log | tail -n1 | grep -qF "#Tree_Parameters = $1"; }
 
 # Runs the command given, which gives input, with the program in the state named: idle; stopped
 # (SIGSTOP before, SIGCONT once the window manager has handled all of it); or reading, during a
