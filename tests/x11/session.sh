@@ -7,6 +7,7 @@
 # none.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/own_processes.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/machine_setting.sh"
 
 # How long a wait for the program or the window manager lasts before the check fails, in seconds by
 # the clock: a minute, as a machine busy with other builds can take tens of seconds to answer.
@@ -70,6 +71,17 @@ x11_start() {
 x11_stop() {
     own_stop_all
     cd / && rm -rf "$X11_DIR"
+}
+
+# Turns a protection of shared sticky folders (fs.protected_symlinks, fs.protected_regular) on
+# where it is off, for the check's time only: it is put back off on every way out. The check holds
+# the setting's lock (hold_machine_setting) from before this call. Skips where it cannot be turned on.
+x11_turn_on_setting() {
+    local path=/proc/sys/fs/$1
+    [ "$(cat "$path")" = 0 ] || return 0
+    trap "echo 0 >$path; x11_stop" EXIT
+    echo 1 >"$path" 2>/dev/null && [ "$(cat "$path")" = 1 ] ||
+        { echo "SKIP: fs.$1 is off here and cannot be turned on"; exit 77; }
 }
 
 # Writes a valid settings file into the working folder; arguments replace its [MainWindow] lines
