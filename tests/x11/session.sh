@@ -109,6 +109,28 @@ x11_start_program() {
     MAIN_WINDOW=$(x11_wait_window "Paramora")
 }
 
+# Runs a command as an ordinary user (uid 65534), whom file permissions stop as they stop a real
+# user (root may write any file).
+x11_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+x11_as_user() { "${x11_user[@]}" "$@"; }
+
+# Starts the program as that user in the working folder, from a copy (the build folder may lie
+# where only root may enter, a clone in /root), with a home folder and Qt's runtime folder of that
+# user's own in the check's folder. Arguments are set in its environment (LANG=...). Waits for its
+# Main Window, whose id is MAIN_WINDOW.
+x11_start_program_as_user() {
+    cp "$PARAMORA_BINARY" "$X11_DIR/paramora"
+    chmod 755 "$X11_DIR"
+    source "$(dirname "${BASH_SOURCE[0]}")/../support/readable_suppressions.sh"
+    readable_suppressions "$X11_DIR"
+    mkdir "$X11_DIR/home"
+    mkdir -m 700 "$X11_DIR/home/runtime"  # Qt's runtime folder, which must be the user's own
+    chown -R 65534:65534 "$X11_DIR/home"
+    x11_run_program "${x11_user[@]}" env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME "$@" \
+        HOME="$X11_DIR/home" XDG_RUNTIME_DIR="$X11_DIR/home/runtime" "$X11_DIR/paramora"
+    MAIN_WINDOW=$(x11_wait_window "Paramora")
+}
+
 # Starts the program by the command given (its output into program.log); PARAMORA_PID names it for
 # window look-ups, x11_signal_program signals it.
 x11_run_program() {
