@@ -54,6 +54,11 @@ int openRegularFile(const std::string& path, int flags, mode_t mode)
         errno = ENOENT;
         return -1;
     }
+    // Write access only through a creating open, which the kernel guards in shared sticky folders.
+    if ((flags & O_ACCMODE) != O_RDONLY && (flags & O_CREAT) == 0) {
+        errno = EINVAL;
+        return -1;
+    }
     // O_PATH finds the file without opening it (no device's open runs).
     const Descriptor found(::open(path.c_str(), O_PATH | O_CLOEXEC));
     if (found.get() < 0 && (errno != ENOENT || (flags & O_CREAT) == 0))
@@ -61,7 +66,7 @@ int openRegularFile(const std::string& path, int flags, mode_t mode)
     if (found.get() >= 0 && !plainFile(found.get()))
         return -1;
     if (found.get() >= 0 && (flags & O_CREAT) == 0) {
-        // Opened through that descriptor, so what was looked at is what is opened.
+        // For reading: opened through that descriptor, so what was looked at is what is opened.
         const int descriptor = ::open(pathOfDescriptor(found.get()).c_str(), flags | neverWaits);
         if (descriptor >= 0 || errno != ENOENT)
             return keptIfPlain(descriptor);

@@ -152,13 +152,12 @@ bool AtomicFile::replaceTarget()
 bool AtomicFile::commitInPlace()
 {
     // Read access too where the user has it, so a write that fails halfway can put the old bytes
-    // back. O_NONBLOCK: a pipe swapped in since the check must not hang the open.
-    constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-    const int folder = target_.folder();
-    const char* name = target_.name().c_str();
-    int descriptor = ::openat(folder, name, O_RDWR | flags);
+    // back. Opened as a creating open, so a file the kernel keeps from the user's `echo >` (another
+    // user's in a shared sticky folder) gets none of the user's bytes, even where the user may
+    // write it.
+    int descriptor = target_.openToRewrite(O_RDWR);
     if (descriptor < 0)
-        descriptor = ::openat(folder, name, O_WRONLY | flags);
+        descriptor = target_.openToRewrite(O_WRONLY);
     if (descriptor < 0)
         return false;
     bool ok = overwriteInPlace(descriptor, content_, blankLine_);

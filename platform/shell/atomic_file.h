@@ -5,8 +5,9 @@
 // Where a rename would not leave the file as the user had it (more than one hard link, an
 // attribute the new file cannot be given, a folder that takes no new file or refuses the rename,
 // a target that is a mount point), the target is written in place instead, in steps that each
-// leave the old or the new content (in_place_write.h). A link the kernel follows is written
-// through: the file it points to is replaced, or made (save_target.h).
+// leave the old or the new content (in_place_write.h), but only where the kernel opens it as it
+// would for the user's `echo >` (not another user's file in a shared sticky folder). A link the
+// kernel follows is written through: the file it points to is replaced, or made (save_target.h).
 
 #include <string>
 #include <string_view>

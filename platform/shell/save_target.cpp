@@ -42,6 +42,7 @@ std::string lastPartOf(const std::string& path)
 bool SaveTarget::find(const std::string& path)
 {
     folder_.reset();
+    found_.reset();
     name_.clear();
     exists_ = made_ = false;
     if (path.empty())
@@ -79,6 +80,7 @@ bool SaveTarget::locate(int file, const std::string& path)
     if (fstat(file, &info_) != 0 || !S_ISREG(info_.st_mode))
         return false;
     exists_ = true;
+    found_.reset(fcntl(file, F_DUPFD_CLOEXEC, 0));
     std::string real = kernelPathOf(file);
     if (real.empty()) {
         // Without /proc only a name that is itself the file can be placed.
@@ -93,6 +95,26 @@ bool SaveTarget::locate(int file, const std::string& path)
     struct stat there {};
     return folder_.get() >= 0 && fstatat(folder_.get(), name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
            sameFile(there, info_);
+}
+
+int SaveTarget::openToRewrite(int access) const
+{
+    // No O_EXCL: the file standing there is opened, once the kernel has checked it as one to be
+    // made. Mode 0 tells a file this open makes, where the file found has gone, from any a user
+    // keeps; the file found is held, so no new file takes its inode number.
+    const int descriptor =
+        ::openat(folder(), name_.c_str(), access | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    struct stat opened {};
+    if (descriptor < 0 || fstat(descriptor, &opened) != 0 || sameFile(opened, info_) ||
+        !(S_ISREG(opened.st_mode) && (opened.st_mode & 07777) == 0 && opened.st_size == 0 && opened.st_nlink == 1 &&
+          opened.st_uid == geteuid()))
+        return descriptor;
+    struct stat there {};
+    if (fstatat(folder(), name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(there, opened))
+        unlinkat(folder(), name_.c_str(), 0);
+    ::close(descriptor);
+    errno = ENOENT;
+    return -1;
 }
 
 void SaveTarget::removeMadeFile()

@@ -23,6 +23,12 @@ public:
     const std::string& name() const { return name_; }
     bool exists() const { return exists_; }
     const struct stat& info() const { return info_; }
+    // The file standing under the name, opened for writing (`access`: O_RDWR or O_WRONLY) as a
+    // creating open opens it: the kernel refuses it where it refuses the user's `echo >` to it
+    // (another user's file in a shared sticky folder, fs.protected_regular), even where the user
+    // may write it. -1 where refused, or where the file found is gone (the file the open made in
+    // its place is taken away again).
+    int openToRewrite(int access) const;
     // Takes away the file find() made, where no save filled it; once saved, it is the user's.
     void removeMadeFile();
     void keepMadeFile() { made_ = false; }
@@ -31,6 +37,7 @@ private:
     bool locate(int file, const std::string& path);
 
     files::Descriptor folder_;
+    files::Descriptor found_;  // the file found, held so that no other file takes its inode number
     std::string name_;
     bool exists_ = false;
     bool made_ = false;

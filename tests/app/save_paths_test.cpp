@@ -22,6 +22,7 @@
 #include "tests/support/fuse_image.h"
 #include "tests/support/protected_folders.h"
 #include "tests/support/unnamed_files.h"
+#include "tests/support/unprivileged_user.h"
 
 // Every way the program writes a file over one that stands there: "Сохранить", "Сохранить как",
 // "Экспорт в CSV", the settings at the close box and the default settings made at start. Each
@@ -244,6 +245,54 @@ TEST_P(SavePathTest, ALinkInASharedStickyFolderIsFollowedOnlyWhereTheKernelFollo
                 EXPECT_NE(valuesOf(kind(), readFileBytes(target)), valuesOf(kind(), dangling ? "" : oldFile(false)));
             EXPECT_EQ(namesInFolder(), names);
         }
+    }
+    std::filesystem::current_path(folder());
+    base_.clear();
+}
+
+// Another user's file that anyone may write, in a shared sticky folder (as /tmp is), saved over by
+// an ordinary user: the folder refuses the rename, and with fs.protected_regular on the kernel
+// refuses the user's `echo >` to the file, and the save too. Not a byte of the user's goes into it,
+// the save fails as any refused save does (the default settings made at start fail silently), and
+// no file is left beside it. A file of the folder's owner there is written where it stands and
+// stays theirs.
+TEST_P(SavePathTest, AnotherUsersWritableFileInASharedStickyFolderIsNotWritten)
+{
+    const ProtectedFolders protectedFiles("protected_regular");
+    if (!protectedFiles.failure().empty())
+        GTEST_SKIP() << protectedFiles.failure();
+    const std::string shared = folder() + "shared";
+    ASSERT_TRUE(makeSharedStickyFolder(shared));
+    base_ = shared + "/";
+    FilePath = base_;
+    const bool settings = kind() == SavePath::settingsAtClose || kind() == SavePath::defaultSettings;
+    if (settings)
+        std::filesystem::current_path(base_);  // where the settings file is
+    for (const unsigned owner : {1234u, sharedFolderOwner}) {
+        SCOPED_TRACE(owner == 1234u ? "another user's file" : "the folder owner's file");
+        // Made afresh by root, whom the kernel refuses to open such a file too.
+        std::filesystem::remove(path());
+        writeFileBytes(path(), oldFile(false));
+        ASSERT_EQ(chmod(path().c_str(), 0666), 0);
+        ASSERT_EQ(chown(path().c_str(), owner, owner), 0);
+        prepare();
+        const std::set<std::string> names = namesInFolder();
+        {
+            const UnprivilegedUser user(folder(), {shared, path()});
+            if (!user.failure().empty())
+                GTEST_SKIP() << user.failure();
+            save(owner == 1234u && kind() != SavePath::defaultSettings);
+        }
+        documentState = 0;  // the document the refused save kept unsaved is dropped without a question
+        if (owner == 1234u)
+            EXPECT_TRUE(readFileBytes(path()) == oldFile(false)) << "the other user's file was written";
+        else
+            EXPECT_NE(valuesOf(kind(), readFileBytes(path())), valuesOf(kind(), oldFile(false)));
+        struct stat info {};
+        ASSERT_EQ(stat(path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, owner);
+        EXPECT_EQ(info.st_mode & 07777, 0666u);
+        EXPECT_EQ(namesInFolder(), names);
     }
     std::filesystem::current_path(folder());
     base_.clear();

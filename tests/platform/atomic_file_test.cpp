@@ -241,34 +241,77 @@ TEST_F(AtomicFileTest, AFileSavedByRootKeepsItsOwnerGroupAndMode)
 }
 
 // A user who may write another user's file but may not give a new file that owner: the file is
-// written where it stands and stays the other user's. In a sticky folder of yet another user (as
-// /tmp is) the rename would be refused too, and no temporary file may stay behind.
-TEST_F(AtomicFileTest, AnotherUsersFileStaysTheirs)
+// written where it stands and stays the other user's, but only where the kernel would open it for
+// the user's `echo >` (a creating open). In a shared sticky folder (as /tmp is), with
+// fs.protected_regular on, it refuses that for a file of neither the user nor the folder's owner,
+// to the folder's owner too: the save fails, with not a byte of it in the file and no file left
+// beside it. The user's own file there, and one of the folder's owner, are written in place as
+// anywhere. Where the setting is off, the kernel opens them all, and so does the save.
+TEST_F(AtomicFileTest, AnotherUsersWritableFileInAStickyFolderIsWrittenOnlyWhereTheKernelOpensIt)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "making a file of another user needs root";
-    std::filesystem::create_directory("sticky");
-    ASSERT_EQ(chmod("sticky", 01777), 0);
-    for (const char* path : {"theirs.txt", "sticky/theirs.txt"}) {
-        writeFileBytes(path, "old");
-        ASSERT_EQ(chown(path, 1234, 2000), 0);
-        ASSERT_EQ(chmod(path, 0666), 0);
+    ProtectedFolders protectedFiles("protected_regular", ProtectedFolders::Start::asFound);
+    if (!protectedFiles.failure().empty())
+        GTEST_SKIP() << protectedFiles.failure();
+    constexpr uid_t other = 1234;
+    struct Case {
+        const char* path;
+        uid_t owner;  // 0: the user's own (they get the working folder's files)
+        bool refusedWhereProtected;
+    };
+    const Case cases[] = {
+        {"theirs.txt", other, false},                     // in the user's own folder, not sticky
+        {"shared/theirs.txt", other, true},               // in a sticky folder of a third user
+        {"shared/folder-owners.txt", sharedFolderOwner, false},
+        {"shared/mine.txt", 0, false},                    // in place: it has a second name
+        {"own-sticky/theirs.txt", other, true},           // in the user's own sticky folder
+    };
+    ASSERT_TRUE(makeSharedStickyFolder("shared"));
+    std::filesystem::create_directory("own-sticky");
+    ASSERT_EQ(chmod("own-sticky", 01777), 0);
+    std::vector<std::string> othersFiles = {"shared"};
+    for (const Case& c : cases)
+        if (c.owner != 0)
+            othersFiles.push_back(c.path);
+    std::vector<bool> settings = {true};
+    if (!protectedFiles.on())
+        settings.insert(settings.begin(), false);
+    for (const bool protectedOn : settings) {
+        if (protectedOn && !protectedFiles.turnOn())
+            GTEST_SKIP() << protectedFiles.failure();
+        for (const bool unnamed : {true, false}) {
+            SCOPED_TRACE(std::string(protectedOn ? "protected" : "unprotected") + (unnamed ? ", unnamed" : ", named"));
+            // Made afresh by root, whom the kernel refuses such a file too.
+            for (const Case& c : cases) {
+                std::filesystem::remove(c.path);
+                writeFileBytes(c.path, "old");
+                ASSERT_EQ(chmod(c.path, 0666), 0);
+                if (c.owner != 0) {
+                    ASSERT_EQ(chown(c.path, c.owner, 2000), 0);
+                }
+            }
+            std::filesystem::remove("mine-too.txt");
+            ASSERT_EQ(link("shared/mine.txt", "mine-too.txt"), 0);
+            const UnprivilegedUser user(folder(), othersFiles);
+            if (!user.failure().empty())
+                GTEST_SKIP() << user.failure();
+            shell::setSaveHooksForTests({.refuseUnnamedFiles = !unnamed});
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.path);
+                const bool refused = protectedOn && c.refusedWhereProtected;
+                EXPECT_EQ(shell::writeFileAtomically(c.path, "new"), !refused);
+                EXPECT_EQ(readFileBytes(c.path), refused ? "old" : "new");
+                struct stat info {};
+                ASSERT_EQ(stat(c.path, &info), 0);
+                EXPECT_EQ(info.st_uid, c.owner != 0 ? c.owner : geteuid());
+                EXPECT_EQ(info.st_mode & 07777, 0666u);
+            }
+            shell::setSaveHooksForTests({});
+            EXPECT_EQ(readFileBytes("mine-too.txt"), "new");
+            EXPECT_EQ(filesInFolder(), 4u);
+            EXPECT_EQ(filesInFolder("shared"), 3u);
+            EXPECT_EQ(filesInFolder("own-sticky"), 1u);
+        }
     }
-    const UnprivilegedUser user(folder(), {"theirs.txt", "sticky", "sticky/theirs.txt"});
-    if (!user.failure().empty())
-        GTEST_SKIP() << user.failure();
-    for (const char* path : {"theirs.txt", "sticky/theirs.txt"}) {
-        SCOPED_TRACE(path);
-        ASSERT_TRUE(shell::writeFileAtomically(path, "new"));
-        EXPECT_EQ(readFileBytes(path), "new");
-        struct stat info {};
-        ASSERT_EQ(stat(path, &info), 0);
-        EXPECT_EQ(info.st_uid, 1234u);
-        EXPECT_EQ(info.st_gid, 2000u);
-        EXPECT_EQ(info.st_mode & 07777, 0666u);
-    }
-    EXPECT_EQ(filesInFolder(), 2u);
-    EXPECT_EQ(filesInFolder("sticky"), 1u);
 }
 
 // A file the user may write but not read, written in place, cannot get its old bytes back when the
@@ -558,6 +601,23 @@ TEST_F(AtomicFileTest, ARefusedRenameEndsInPlaceWithNothingLeftAndEverythingKept
     ASSERT_TRUE(shell::writeFileAtomically("new.txt", "new"));
     EXPECT_EQ(readFileBytes("new.txt"), "new");
     EXPECT_EQ(filesInFolder(), 2u);
+}
+
+// A file taken away by another program before its write in place: the save fails, and the open
+// that checks the name as one to be made leaves no file there.
+TEST_F(AtomicFileTest, AFileGoneBeforeItsWriteInPlaceIsNotMadeAgain)
+{
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed files" : "no unnamed files");
+        writeFileBytes("data.txt", "old");
+        shell::setSaveHooksForTests({.rename = refusedRename, .refuseUnnamedFiles = !unnamed});
+        shell::AtomicFile file;
+        ASSERT_TRUE(file.open("data.txt"));
+        ASSERT_TRUE(file.write("new"));
+        std::filesystem::remove("data.txt");
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(filesInFolder(), 0u);
+    }
 }
 
 // Nothing in the folder has a name but the target while the content is written, and a file system

@@ -9,20 +9,10 @@ x11_start
 x11_write_settings
 printf '\xEF\xBB\xBF[General]\r\nModel = ПЧ Tovik Zr12\r\n[Parameter Set]\r\nP0.0.05 = 2500\r\n' >doc.pmr
 cp doc.pmr "$X11_DIR/before.pmr"
-# The user runs a copy: the build folder may lie where only root may enter (a clone in /root).
-cp "$PARAMORA_BINARY" "$X11_DIR/paramora"
-chmod 755 "$X11_DIR"
-source "$(dirname "$0")/../support/readable_suppressions.sh"
-readable_suppressions "$X11_DIR"
-mkdir "$X11_DIR/home"
-mkdir -m 700 "$X11_DIR/home/runtime"  # Qt's runtime folder, which must be the user's own
-chown -R 65534:65534 "$X11_DIR/home" . && chmod 555 .
+chown -R 65534:65534 . && chmod 555 .
 trap 'chmod 755 "$X11_DIR/work"; x11_stop' EXIT
-x11_run_program setpriv --reuid=65534 --regid=65534 --clear-groups \
-    env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
-    HOME="$X11_DIR/home" XDG_RUNTIME_DIR="$X11_DIR/home/runtime" "$X11_DIR/paramora"
-MAIN_WINDOW=$(x11_wait_window "Paramora")
-setpriv --reuid=65534 --regid=65534 --clear-groups test -w . && x11_fail "the folder is writable for the user"
+x11_start_program_as_user LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+x11_as_user test -w . && x11_fail "the folder is writable for the user"
 
 x11_file_open "$PWD/doc.pmr"
 x11_menu 0 Down Down Return  # File, Save

@@ -7,6 +7,7 @@
 # none.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/own_processes.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/machine_setting.sh"
 
 # How long a wait for the program or the window manager lasts before the check fails, in seconds by
 # the clock: a minute, as a machine busy with other builds can take tens of seconds to answer.
@@ -72,6 +73,17 @@ x11_stop() {
     cd / && rm -rf "$X11_DIR"
 }
 
+# Turns a protection of shared sticky folders (fs.protected_symlinks, fs.protected_regular) on
+# where it is off, for the check's time only: it is put back off on every way out. The check holds
+# the setting's lock (hold_machine_setting) from before this call. Skips where it cannot be turned on.
+x11_turn_on_setting() {
+    local path=/proc/sys/fs/$1
+    [ "$(cat "$path")" = 0 ] || return 0
+    trap "echo 0 >$path; x11_stop" EXIT
+    echo 1 >"$path" 2>/dev/null && [ "$(cat "$path")" = 1 ] ||
+        { echo "SKIP: fs.$1 is off here and cannot be turned on"; exit 77; }
+}
+
 # Writes a valid settings file into the working folder; arguments replace its [MainWindow] lines
 # (e.g. "State = 1").
 x11_write_settings() {
@@ -94,6 +106,28 @@ x11_start_program() {
     # Qt's file dialogs remember their last folder in the user's settings: keep that in the check's folder.
     mkdir -p "$X11_DIR/program-config"
     x11_run_program env XDG_CONFIG_HOME="$X11_DIR/program-config" "$PARAMORA_BINARY" "$@"
+    MAIN_WINDOW=$(x11_wait_window "Paramora")
+}
+
+# Runs a command as an ordinary user (uid 65534), whom file permissions stop as they stop a real
+# user (root may write any file).
+x11_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+x11_as_user() { "${x11_user[@]}" "$@"; }
+
+# Starts the program as that user in the working folder, from a copy (the build folder may lie
+# where only root may enter, a clone in /root), with a home folder and Qt's runtime folder of that
+# user's own in the check's folder. Arguments are set in its environment (LANG=...). Waits for its
+# Main Window, whose id is MAIN_WINDOW.
+x11_start_program_as_user() {
+    cp "$PARAMORA_BINARY" "$X11_DIR/paramora"
+    chmod 755 "$X11_DIR"
+    source "$(dirname "${BASH_SOURCE[0]}")/../support/readable_suppressions.sh"
+    readable_suppressions "$X11_DIR"
+    mkdir "$X11_DIR/home"
+    mkdir -m 700 "$X11_DIR/home/runtime"  # Qt's runtime folder, which must be the user's own
+    chown -R 65534:65534 "$X11_DIR/home"
+    x11_run_program "${x11_user[@]}" env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME "$@" \
+        HOME="$X11_DIR/home" XDG_RUNTIME_DIR="$X11_DIR/home/runtime" "$X11_DIR/paramora"
     MAIN_WINDOW=$(x11_wait_window "Paramora")
 }
 

@@ -7,15 +7,9 @@
 source "$(dirname "$0")/session.sh"
 x11_require
 [ "$(id -u)" = 0 ] || { echo "SKIP: needs root to plant another user's link"; exit 77; }
+hold_machine_setting protected_symlinks "$0"
 x11_start
-setting=/proc/sys/fs/protected_symlinks
-if [ "$(cat "$setting")" = 0 ]; then
-    # The machine's setting: on for this check's time only (ctest runs no other test that needs it
-    # meanwhile), put back on every way out.
-    trap 'echo 0 >"$setting"; x11_stop' EXIT
-    echo 1 >"$setting" 2>/dev/null && [ "$(cat "$setting")" = 1 ] ||
-        { echo "SKIP: fs.protected_symlinks is off here and cannot be turned on"; exit 77; }
-fi
+x11_turn_on_setting protected_symlinks
 printf 'private\n' >"$X11_DIR/private.ini"
 chmod 600 "$X11_DIR/private.ini"
 chown 4321:4321 . && chmod 1777 .  # a folder of neither the user nor the link's owner
