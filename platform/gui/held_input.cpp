@@ -11,17 +11,11 @@
 // close the window manager asks for, a new size it gives, and text an input method gives wait in
 // the same line.
 //
-// A window the command opens (a dialog, an owned window) takes the held input that the user gave
-// once it would have been up, had the program been idle: the command's own time to open it, counted
-// from the input that gave the command, on the window system's clock of the input. Input given
-// before that was aimed at the windows behind it, as a window the program opens of itself after a
-// long exchange takes none of the input given during the exchange.
+// Which held input a window the command opened takes is the job of opened_windows.cpp.
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -33,7 +27,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "platform/gui/registry.h"
 
@@ -56,86 +49,6 @@ std::deque<HeldInput>& heldInput()
 {
     static std::deque<HeldInput> held;
     return held;
-}
-
-// The user's time of the input the program took last, and the program's own clock then: the time
-// the user would see now had the program been idle, taking every piece of input as it came.
-struct TakenInput {
-    quint64 given = 0;
-    qint64 takenAtMs = 0;
-};
-TakenInput lastTaken;
-
-qint64 programClockMs()
-{
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return clock.elapsed();
-}
-
-quint64 userTimeNow() { return lastTaken.given + static_cast<quint64>(programClockMs() - lastTaken.takenAtMs); }
-
-void inputTaken(quint64 given)
-{
-    if (given != 0)
-        lastTaken = {given, programClockMs()};
-}
-
-// Windows opened while input was held, and the user's time by which each would have been up.
-struct OpenedWindow {
-    QPointer<QWidget> window;
-    quint64 upBy = 0;
-    bool takesKeyboard = false;
-};
-
-std::vector<OpenedWindow>& openedWindows()
-{
-    static std::vector<OpenedWindow> opened;
-    return opened;
-}
-
-bool isKeyboardInput(QEvent::Type type)
-{
-    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride ||
-           type == QEvent::InputMethod;
-}
-
-bool isPointerInput(QEvent::Type type)
-{
-    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
-           type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove || type == QEvent::Wheel;
-}
-
-// The window a command opened that the live event would have met, were it given to the idle
-// program: up by the time it was given, and the one with the keyboard (the last opened to take
-// it) or the one under the pointer (the last opened there).
-QWidget* openedWindowMeeting(const HeldInput& input)
-{
-    auto& opened = openedWindows();
-    std::erase_if(opened, [](const OpenedWindow& o) { return !o.window; });
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
-        QWidget* window = it->window;
-        if (it->upBy > input.given || !window->isVisible() || !window->windowHandle())
-            continue;
-        if (isKeyboardInput(input.type) && it->takesKeyboard)
-            return window;
-        if (isPointerInput(input.type) && window->geometry().contains(input.globalPosition))
-            return window;
-    }
-    return nullptr;
-}
-
-// The live key would have come once the window manager had made the window active (the program
-// asked it to when it opened the window): its control with the keyboard has it, a field reached by
-// Tab has its text selected. The manager's answer comes after the held input, so the window is
-// made active here as that answer would make it.
-void makeActiveAsTheManagerWould(QWidget* window)
-{
-    if (!window->isActiveWindow())
-        QApplication::setActiveWindow(window);
 }
 
 // Qt gives no input to a window a modal dialog blocks (the dialog's own windows and drop-downs are
@@ -234,7 +147,7 @@ quint64 timeGiven(const QEvent* event, const std::deque<HeldInput>& heldBefore)
 {
     if (const auto* input = dynamic_cast<const QInputEvent*>(event); input && input->timestamp() != 0)
         return input->timestamp();
-    return heldBefore.empty() ? lastTaken.given : heldBefore.back().given;
+    return heldBefore.empty() ? lastInputTaken() : heldBefore.back().given;
 }
 
 QPoint globalPositionOf(const QEvent* event)
@@ -281,8 +194,6 @@ QWindow* windowOf(QObject* receiver)
     return static_cast<QWidget*>(receiver)->window()->windowHandle();
 }
 
-void replayHeldInputInDialog();
-
 // Input goes to the window the window system gave it to, which then finds the control under the
 // cursor or with the keyboard; held, it waits there, and anything that comes after it waits behind
 // it. A question box (a modal dialog) takes its answer at once, the program being inside a command
@@ -326,7 +237,7 @@ protected:
 
 // Gives held input on while the condition holds, each piece where the live one would have gone.
 template <typename Condition>
-void giveHeldInputWhile(Condition goOn, bool inDialog = false)
+void giveHeldInputWhile(Condition goOn)
 {
     auto& held = heldInput();
     while (!held.empty() && goOn()) {
@@ -336,17 +247,16 @@ void giveHeldInputWhile(Condition goOn, bool inDialog = false)
         // what the window system gave since (a change of focus, a crossing) and other timers come
         // after the held input, as they came after it live, and never between a held press and
         // its release.
-        if (inDialog)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        else
-            QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
         layOutItemViews();
         if (!goOn())
             break;
         HeldInput next = std::move(held.front());
         held.pop_front();
         QWindow* to = next.window;
-        QWidget* opened = next.type == QEvent::Resize || next.type == QEvent::Close ? nullptr : openedWindowMeeting(next);
+        QWidget* opened = next.type == QEvent::Resize || next.type == QEvent::Close
+                              ? nullptr
+                              : openedWindowMeeting(next.type, next.given, next.globalPosition);
         if (opened) {
             to = opened->windowHandle();
             if (isKeyboardInput(next.type))
@@ -361,7 +271,11 @@ void giveHeldInputWhile(Condition goOn, bool inDialog = false)
         next.deliver(to, opened != nullptr);
         replaying = keepPressFromControl = false;
     }
+    if (held.empty())
+        holdIsOver();
 }
+
+}  // namespace
 
 // Inside a dialog's own loop, held input goes on as long as that dialog is open: the program waits
 // in it for the user.
@@ -370,10 +284,8 @@ void replayHeldInputInDialog()
     dialogReplayQueued = false;
     QWidget* dialog = QApplication::activeModalWidget();
     if (dialog && !replaying)
-        giveHeldInputWhile([dialog] { return dialog->isVisible() && QApplication::activeModalWidget() == dialog; }, true);
+        giveHeldInputWhile([dialog] { return dialog->isVisible() && QApplication::activeModalWidget() == dialog; });
 }
-
-}  // namespace
 
 void installInputHold() { QCoreApplication::instance()->installEventFilter(new InputHold); }
 
@@ -385,19 +297,12 @@ void replayHeldInput()
 bool inputHeld() { return !heldInput().empty(); }
 
 // What the program does on a change the window system made stays to be done: only input goes.
-void dropHeldInput() { std::erase_if(heldInput(), [](const HeldInput& h) { return h.type != QEvent::Resize; }); }
-
-void userCommandTaken() { lastTaken.takenAtMs = programClockMs(); }
-
-void windowOpening(QWidget* window, bool takesKeyboard)
+void dropHeldInput()
 {
-    auto& opened = openedWindows();
-    std::erase_if(opened, [window](const OpenedWindow& o) { return !o.window || o.window == window; });
-    if (heldInput().empty())
-        return;
-    opened.push_back({window, userTimeNow(), takesKeyboard});
-    // A dialog takes it once its own loop runs.
-    QTimer::singleShot(0, window, replayHeldInputInDialog);
+    auto& held = heldInput();
+    std::erase_if(held, [](const HeldInput& h) { return h.type != QEvent::Resize; });
+    if (held.empty())
+        holdIsOver();
 }
 
 bool takeTurnBehindInput(QWindow* window, std::function<void()> act)
@@ -406,7 +311,7 @@ bool takeTurnBehindInput(QWindow* window, std::function<void()> act)
     if (replaying || (held.empty() && !userEventPending()))
         return false;
     held.push_back({window, QEvent::Resize, [act = std::move(act)](QWindow*, bool) { act(); },
-                    held.empty() ? lastTaken.given : held.back().given, {}});
+                    held.empty() ? lastInputTaken() : held.back().given, {}});
     return true;
 }
 

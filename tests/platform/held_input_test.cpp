@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QScrollBar>
 #include <QTest>
@@ -590,4 +591,82 @@ TEST_F(HeldInputTest, HeldKeysGoToTheWindowTheirCommandOpened)
     }
     gui::showWindow(ownedWindow, true, false);
     gui::enableWindow(mainWindow, true);
+}
+
+// An owned window that held keys went to keeps no claim on keys held later, once the user has
+// gone back to the main window: those go where the window system gave them.
+TEST_F(HeldInputTest, AWindowOpenedForHeldKeysTakesNoneHeldLater)
+{
+    QWindow* main = gui::windowWidget(mainWindow)->windowHandle();
+    gui::showWindow(ownedWindow, false);
+    takeAll();
+    clickAt(gui::widgetOf(disconnectButton), 200000);
+    keyAt(main, Qt::Key_Space, " ", 200300);
+    ASSERT_EQ(gui::pollEvent().id, disconnectButton);
+    gui::showWindow(ownedWindow, true);
+    const std::vector<gui::Event> taken = takeAll();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].id, ownedButton);
+
+    gui::activateWindow(mainWindow);
+    takeAll();
+    clickAt(gui::widgetOf(addressField), 300000);
+    keyAt(main, Qt::Key_7, "7", 300300);
+    ASSERT_EQ(gui::pollEvent().id, addressField);
+    takeAll();
+    EXPECT_EQ(gui::text(addressField), "7");
+    gui::showWindow(ownedWindow, true, false);
+}
+
+// Inside a question a held click opened, the held click on its button is taken as the live one:
+// what the window system gives meanwhile (the answer to an activation the press asked for) comes
+// after the held input there too, never between the press and the release.
+TEST_F(HeldInputTest, AHeldClickOnAQuestionItOpenedIsTakenAsLive)
+{
+    struct ActivateOnPress : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType())
+                gui::windowWidget(ownedWindow)->activateWindow();
+            return false;
+        }
+    } activateOnPress;
+    takeAll();
+    clickAt(gui::widgetOf(disconnectButton), 400000);
+    // Where "Да" will be: the question is shown once, as it will be, to find the place.
+    QPoint yesAt;
+    {
+        QMessageBox probe(QMessageBox::Question, "Внимание", "Отключить?", QMessageBox::NoButton,
+                          gui::windowWidget(mainWindow));
+        QAbstractButton* yes = probe.addButton(QString::fromUtf8("Да"), QMessageBox::YesRole);
+        probe.addButton(QString::fromUtf8("Нет"), QMessageBox::NoRole);
+        probe.show();
+        QCoreApplication::processEvents();
+        yesAt = yes->mapToGlobal(yes->rect().center());
+    }
+    QWidget* main = gui::windowWidget(mainWindow);
+    const QPointF local = main->mapFromGlobal(yesAt);
+    giveAt(main->windowHandle(),
+           QMouseEvent(QEvent::MouseButtonPress, local, local, yesAt, Qt::LeftButton, Qt::LeftButton, {}), 400300);
+    giveAt(main->windowHandle(),
+           QMouseEvent(QEvent::MouseButtonRelease, local, local, yesAt, Qt::LeftButton, Qt::NoButton, {}), 400301);
+    ASSERT_EQ(gui::pollEvent().id, disconnectButton);
+    QTimer watchYes;
+    QObject::connect(&watchYes, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            for (QAbstractButton* button : box->buttons())
+                button->installEventFilter(&activateOnPress);
+    });
+    watchYes.start(0);
+    QTimer closeLeftBox;
+    closeLeftBox.setSingleShot(true);
+    QObject::connect(&closeLeftBox, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    closeLeftBox.start(3000);
+    const gui::Answer given = gui::messageBox("Внимание", "Отключить?", gui::Icon::Question, gui::Buttons::YesNo);
+    EXPECT_TRUE(closeLeftBox.isActive());
+    EXPECT_EQ(given, gui::Answer::Yes);
+    gui::activateWindow(mainWindow);
 }
