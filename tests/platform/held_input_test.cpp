@@ -534,6 +534,23 @@ void keyAt(QWindow* window, Qt::Key key, const QString& text, quint64 time)
     giveAt(window, QKeyEvent(QEvent::KeyRelease, key, {}, text), time + 1);
 }
 
+// Asks the question "Отключить?" as the program does: the answer, or "none" when the box was left
+// waiting (it is closed by the clock).
+std::string answerToQuestion()
+{
+    QTimer closeLeftBox;
+    closeLeftBox.setSingleShot(true);
+    QObject::connect(&closeLeftBox, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    closeLeftBox.start(3000);
+    const gui::Answer given = gui::messageBox("Внимание", "Отключить?", gui::Icon::Question, gui::Buttons::YesNo);
+    if (!closeLeftBox.isActive())
+        return "none";
+    return given == gui::Answer::Yes ? "Да" : "Нет";
+}
+
 }  // namespace
 
 // Keys given after a held click go to the window the command it gave opens, as they would once the
@@ -575,17 +592,7 @@ TEST_F(HeldInputTest, HeldKeysGoToTheWindowTheirCommandOpened)
                 if (e.id == ownedButton)
                     answer = "Подключить";
         } else {
-            // A box left waiting is closed by the clock.
-            QTimer closeLeftBox;
-            closeLeftBox.setSingleShot(true);
-            QObject::connect(&closeLeftBox, &QTimer::timeout, [] {
-                if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                    box->reject();
-            });
-            closeLeftBox.start(3000);
-            const gui::Answer given = gui::messageBox("Внимание", "Отключить?", gui::Icon::Question, gui::Buttons::YesNo);
-            if (closeLeftBox.isActive())
-                answer = given == gui::Answer::Yes ? "Да" : "Нет";
+            answer = answerToQuestion();
         }
         EXPECT_EQ(answer + "|" + gui::text(addressField), c.expected);
     }
@@ -658,15 +665,6 @@ TEST_F(HeldInputTest, AHeldClickOnAQuestionItOpenedIsTakenAsLive)
                 button->installEventFilter(&activateOnPress);
     });
     watchYes.start(0);
-    QTimer closeLeftBox;
-    closeLeftBox.setSingleShot(true);
-    QObject::connect(&closeLeftBox, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            box->reject();
-    });
-    closeLeftBox.start(3000);
-    const gui::Answer given = gui::messageBox("Внимание", "Отключить?", gui::Icon::Question, gui::Buttons::YesNo);
-    EXPECT_TRUE(closeLeftBox.isActive());
-    EXPECT_EQ(given, gui::Answer::Yes);
+    EXPECT_EQ(answerToQuestion(), "Да");
     gui::activateWindow(mainWindow);
 }

@@ -20,6 +20,17 @@ x11_start_connected_program() {
     x11_geometry "$MAIN_WINDOW"
 }
 
+# Opens the Comm Window (Connection, settings) and types the time-out given into its field. COMM
+# names the window; X and Y are its.
+x11_comm_with_timeout() {
+    x11_menu 1 Return
+    COMM=$(x11_wait_window "^Настройки подключения$")
+    x11_geometry "$COMM"
+    x11_click_for_keys $((X + 255)) $((Y + 235))
+    xdotool key ctrl+a
+    xdotool type --delay 40 "$1"
+}
+
 x11_requests_logged() { grep -ac "Запрос" Paramora.log || true; }
 x11_requests_grew() { [ "$(x11_requests_logged)" -gt "$1" ]; }
 

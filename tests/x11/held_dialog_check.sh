@@ -102,17 +102,11 @@ timeout_field() {
 # P2 shown (what a read all reads here) and the Comm Window's time-out back at 100, the keyboard on
 # the control before it, by the idle program.
 timeout_back_to_100() {
-    local comm
     x11_show_p2
-    x11_menu 1 Return  # Connection, settings
-    comm=$(x11_wait_window "^Настройки подключения$")
-    x11_geometry "$comm"
-    x11_click_for_keys $((X + 255)) $((Y + 235))
-    xdotool key ctrl+a
-    xdotool type --delay 40 "100"
+    x11_comm_with_timeout 100
     xdotool key shift+Tab  # back to where the keyboard is when the window first opens
     x11_grab_settled_area "$X11_DIR/timeout_100.png" $(timeout_field)
-    wmctrl -i -c "$comm"
+    wmctrl -i -c "$COMM"
     x11_wait_gone "^Настройки подключения$"
     x11_geometry "$MAIN_WINDOW"
 }

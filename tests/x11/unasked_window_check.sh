@@ -16,12 +16,7 @@ x11_file_new 0  # Zr12
 
 # The Comm Window up with a time-out of 1000 ms: the identification takes its three attempts, then
 # warns.
-x11_menu 1 Return  # Connection, settings
-comm=$(x11_wait_window "^Настройки подключения$")
-x11_geometry "$comm"
-x11_click_for_keys $((X + 255)) $((Y + 235))
-xdotool key ctrl+a
-xdotool type --delay 40 "1000"
+x11_comm_with_timeout 1000
 
 connect_x=$((X + 95)) connect_y=$((Y + 305))
 click_connect() { xdotool mousemove "$connect_x" "$connect_y" click 1; }
@@ -63,7 +58,7 @@ for state in idle stopped typing; do
     buttons=$(tail -c +$((X11_LOG_MARK + 1)) Paramora.log | grep -ao "#Button_[A-Za-z]*" | tr '\n' ' ' || true)
     [ "$buttons" = "#Button_Connect " ] || x11_fail "$state: the buttons clicked were $buttons"
 done
-x11_close_by_manager "$comm"
+x11_close_by_manager "$COMM"
 x11_wait_gone "^Настройки подключения$"
 x11_end_program
 echo "PASS"
