@@ -694,11 +694,12 @@ TEST_F(AsciiRequestEngine, AFloodOfGarbageFailsOnlyTheAttemptsItSpoils)
 
 // A late answer serves a further attempt of its own request, or the request itself after its last
 // attempt, which asks the same; it never passes for a later request's reply, not even where the
-// reply names no register (reads) or a write echo repeats a value. Every request gets its own.
+// reply names no register (reads) or a write echo repeats a value, nor where the device leaves some
+// requests unanswered. Every request the device answered gets its own answer, but for the one right
+// after requests left unanswered. Judged by when the device really answered.
 class LateDevice : public LinkDeviceTest, public ::testing::WithParamInterface<Lateness> {
 protected:
     static constexpr std::uint16_t firstRegister = 0x0010;
-    static constexpr int registers = 3;
 
     LateDevice() : LinkDeviceTest(GetParam().deviceOptions()) {}
 
@@ -706,49 +707,50 @@ protected:
     {
         LinkDeviceTest::SetUp();
         openDevicePort(GetParam().framing.c_str());
-        for (int r = 0; r < registers; ++r)
-            device.setHoldingRegister(static_cast<std::uint16_t>(firstRegister + r), ownValue(r));
-        GetParam().applyTo(device);
+        std::vector<std::uint16_t> registers;
+        for (int r = 0; r < rows(); ++r) {
+            registers.push_back(address(r));
+            device.setHoldingRegister(address(r), readValue(r));
+        }
+        GetParam().applyTo(device, registers);
         modbusRequest.deviceAddress = 1;
         modbusRequest.registerTable = 4;
         modbusRequest.count = 1;
+        device.clearRequests();
     }
 
-    static std::uint16_t ownValue(int r) { return static_cast<std::uint16_t>(0x0100 + r); }
+    int rows() const { return GetParam().unanswered == Unanswered::none ? 3 : 7; }
+    static std::uint16_t address(int r) { return static_cast<std::uint16_t>(firstRegister + r); }
+    // Each register holds its own value and is written another, so a value tells whose it is.
+    static std::uint16_t readValue(int r) { return static_cast<std::uint16_t>(0x0100 + r); }
+    static std::uint16_t writtenValue(int r) { return static_cast<std::uint16_t>(0x0200 + r); }
+    int rowOfValue(std::uint16_t value) const
+    {
+        for (int r = 0; r < rows(); ++r)
+            if (value == readValue(r) || value == writtenValue(r))
+                return r;
+        return -1;
+    }
 
-    // Reads register r, or writes 7 to it: the request succeeds with its own answer, a read the
-    // register's value, a write the echo of its own frame.
-    void expectOwnAnswer(int r, bool write)
+    // Reads or writes row r's register as the program does, and what it showed.
+    AskedRow ask(int r, bool write)
     {
         const std::size_t mark = traceLines().size();
-        const auto address = static_cast<std::uint16_t>(firstRegister + r);
-        modbusRequest.startRegister = address;
-        modbusRequest.values[0] = write ? 7 : 0xBEEF;
+        modbusRequest.startRegister = address(r);
+        modbusRequest.values[0] = write ? writtenValue(r) : 0xBEEF;
         if (write)
             modbusWrite();
         else
             modbusRead();
-        const Lines trace = traceSince(mark);
-        std::string shown;
-        for (const std::string& line : trace)
-            shown += "\n  " + line;
-        SCOPED_TRACE((write ? "write to " : "read of ") + std::to_string(address) + ", trace:" + shown);
-        ASSERT_EQ(modbusRequest.status, statusGood);
-        if (write) {
-            EXPECT_TRUE(isOwnEcho(lastLineAfter(trace, "Ответ через "), lastLineAfter(trace, "Запрос ")));
-            EXPECT_EQ(device.holdingRegister(address), 7);
-        } else {
-            EXPECT_EQ(modbusRequest.values[0], device.holdingRegister(address));
+        const Lines lines = traceSince(mark);
+        AskedRow row{static_cast<std::size_t>(requestLineCount(lines)), modbusRequest.status == statusGood};
+        if (row.good && write) {
+            row.own = isOwnEcho(lastLineAfter(lines, "Ответ через "), lastLineAfter(lines, "Запрос "));
+            EXPECT_EQ(device.holdingRegister(address(r)), writtenValue(r));
+        } else if (row.good) {
+            row.own = rowOfValue(modbusRequest.values[0]) == r;
         }
-        // An answer is timed from the frame it answers, which the device took at least its lowest
-        // latency to answer (less a moment: the frame is timed once the driver has sent it).
-        const int lowest = GetParam().latencyMs - GetParam().swingMs - GetParam().waitTimerMs / 2;
-        const std::string replyPrefix = "Ответ через ";
-        for (const std::string& line : trace) {
-            if (line.rfind(replyPrefix, 0) == 0) {
-                EXPECT_GE(std::stoi(line.substr(replyPrefix.size())), lowest) << line;
-            }
-        }
+        return row;
     }
 
     // The text after the last line of the trace that starts with `prefix`.
@@ -763,16 +765,41 @@ protected:
 
 TEST_P(LateDevice, EveryRequestGetsItsOwnAnswer)
 {
-    for (int r = 0; r < registers; ++r)
-        expectOwnAnswer(r, false);
-    // The same value to each register: only the register tells one echo from another.
-    for (int r = 0; r < registers; ++r)
-        expectOwnAnswer(r, true);
-    for (int r = 0; r < registers; ++r)
-        expectOwnAnswer(r, false);
+    const std::size_t mark = traceLines().size();
+    std::vector<AskedRow> asked;
+    std::vector<std::size_t> rowMarks;
+    // The same value to each register would tell one echo from another by the register only.
+    for (bool write : {false, true, false})
+        for (int r = 0; r < rows(); ++r) {
+            rowMarks.push_back(traceLines().size());
+            asked.push_back(ask(r, write));
+        }
+    rowMarks.push_back(traceLines().size());
+    std::size_t frames = 0;
+    for (const AskedRow& row : asked)
+        frames += row.frames;
+    std::string shown = "trace:";
+    for (const std::string& line : traceSince(mark))
+        shown += "\n  " + line;
+    ASSERT_TRUE(device.waitForRequests(frames, 30000)) << shown;
+    const std::size_t judged = expectRowsPaired(GetParam(), asked, requestLineTimes(traceLines(), traceTimes, mark),
+                                                device.answerTimesByRequest(), shown);
+
+    // An answer is timed from the frame it answers by count, which the device took at least its
+    // lowest latency to answer (less a moment: the frame is timed once the driver has sent it). A
+    // count gone wrong towards a later frame shows a shorter time.
+    const int lowest = GetParam().latencyMs - GetParam().swingMs - GetParam().waitTimerMs / 2;
+    const std::string replyPrefix = "Ответ через ";
+    for (std::size_t i = mark; i < rowMarks[judged]; ++i) {
+        const std::string& line = traceLines()[i];
+        if (line.rfind(replyPrefix, 0) == 0) {
+            EXPECT_GE(std::stoi(line.substr(replyPrefix.size())), lowest) << line;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Latencies, LateDevice, ::testing::ValuesIn(latenesses()), latenessName);
+INSTANTIATE_TEST_SUITE_P(Unanswered, LateDevice, ::testing::ValuesIn(unansweredLatenesses()), latenessName);
 
 // One attempt, answered just after its time-out: the answer is still the request's own, and none
 // of the answers passes for the next request's.

@@ -2,16 +2,31 @@
 // Devices that answer late, for the tests of every layer that meets them: how late, in which
 // framing, and how (one request at a time, what is sent meanwhile waiting on the line as at a slow
 // gateway or a busy drive; or each attempt its delay after that attempt), with how many attempts,
-// and whether the latency holds or swings about its value.
+// whether the latency holds or swings about its value, and which requests go unanswered. And the
+// judge of a run of requests against such a device, by what really happened on the line.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <iostream>
+#include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "link/request_limits.h"
 #include "tests/support/simulated_device.h"
+
+// Which requests the device leaves unanswered, as a drive does with a register it does not serve,
+// frames lost on the line, or a drive that comes back after a reset.
+enum class Unanswered { none, oneRegister, leadingRun, atRandom };
+
+// An answer that goes out this much later than the case means tells of a device thread the machine
+// kept waiting. Every case keeps its answers at least this far within the program's wait.
+inline constexpr int answerToleranceMs = 25;
 
 struct Lateness {
     std::string framing;  // "RTU" or "ASCII"
@@ -20,10 +35,13 @@ struct Lateness {
     int waitTimerMs;
     int latencyMs;
     int swingMs = 0;  // answers take latencyMs, latencyMs + swingMs, latencyMs - swingMs in turn
+    Unanswered unanswered = Unanswered::none;
 
     DeviceOptions deviceOptions() const { return {.baud = 115200, .ascii = framing == "ASCII"}; }
-    // The device's lateness, and the time-out and attempts the program uses with it.
-    void applyTo(SimulatedDevice& device) const
+
+    // The device's lateness and the requests it leaves unanswered, of the rows whose registers are
+    // `rowRegisters` (in the order they are asked); and the time-out and attempts the program uses.
+    void applyTo(SimulatedDevice& device, const std::vector<std::uint16_t>& rowRegisters = {}) const
     {
         if (constant)
             device.setAnswerLatency(latencyMs, swingMs);
@@ -31,8 +49,35 @@ struct Lateness {
             device.setAnswerDelay(latencyMs, swingMs);
         waitTimer = waitTimerMs;
         repeatCount = attempts;
+        std::vector<std::uint16_t> never;  // registers never answered
+        if (unanswered == Unanswered::oneRegister && rowRegisters.size() > 1)
+            never.push_back(rowRegisters[1]);
+        if (unanswered == Unanswered::leadingRun)
+            never.assign(rowRegisters.begin(), rowRegisters.begin() + static_cast<long>(rowRegisters.size() / 3));
+        if (unanswered == Unanswered::atRandom) {
+            // A fifth of the requests, the same ones in every run.
+            device.leaveUnanswered([random = std::minstd_rand(7)](const Bytes&) mutable { return random() % 5 == 0; });
+        } else if (!never.empty()) {
+            device.leaveUnanswered([never](const Bytes& request) {
+                return request.size() >= 4 && std::find(never.begin(), never.end(), request[2] << 8 | request[3]) != never.end();
+            });
+        }
     }
 };
+
+inline const char* unansweredName(Unanswered u)
+{
+    switch (u) {
+    case Unanswered::oneRegister:
+        return "one_register_unanswered";
+    case Unanswered::leadingRun:
+        return "first_third_unanswered";
+    case Unanswered::atRandom:
+        return "a_fifth_lost";
+    default:
+        return "";
+    }
+}
 
 // A write's echo as the trace shows it: its request, once or more (answers to several attempts
 // that came back to back are shown together).
@@ -52,14 +97,18 @@ inline void PrintTo(const Lateness& l, std::ostream* os)
     if (l.swingMs > 0)
         *os << " ± " << l.swingMs;
     *os << " ms late, " << l.attempts << " attempts, time-out " << l.waitTimerMs << " ms";
+    if (l.unanswered != Unanswered::none)
+        *os << ", " << unansweredName(l.unanswered);
 }
 
 inline std::string latenessName(const ::testing::TestParamInfo<Lateness>& info)
 {
     const Lateness& l = info.param;
+    const std::string unanswered = unansweredName(l.unanswered);
     return l.framing + (l.constant ? "_constant_" : "_queued_") + std::to_string(l.latencyMs) +
            (l.swingMs > 0 ? "_swing_" + std::to_string(l.swingMs) : std::string()) + "ms_of_" +
-           std::to_string(l.waitTimerMs) + "ms_x" + std::to_string(l.attempts);
+           std::to_string(l.waitTimerMs) + "ms_x" + std::to_string(l.attempts) +
+           (unanswered.empty() ? std::string() : "_" + unanswered);
 }
 
 // Both framings and kinds. Three attempts: at 2.5 and 5 times the default time-out, and a short
@@ -86,4 +135,116 @@ inline std::vector<Lateness> latenesses()
             for (const Case& c : cases)
                 all.push_back({framing, constant, c.attempts, c.waitTimerMs, c.latencyMs, c.swingMs});
     return all;
+}
+
+// Devices that leave requests unanswered: each way, with 1, 2 and 3 attempts of 100 ms, answers
+// from just above the time-out to just within the wait after the attempts ((2 × attempts + 1)
+// time-outs, less the tolerance), constant or swinging; both framings and both kinds spread over
+// them (a device that takes one request at a time only where its three answers to a request do not
+// take seconds).
+inline std::vector<Lateness> unansweredLatenesses()
+{
+    struct Case {
+        int attempts;
+        int latencyMs;
+        int swingMs;
+    };
+    constexpr Case cases[] = {
+        {1, 110, 0}, {1, 180, 36}, {1, 260, 0}, {2, 150, 0}, {2, 300, 60}, {2, 450, 0}, {3, 250, 0}, {3, 400, 80}, {3, 650, 0},
+    };
+    std::vector<Lateness> all;
+    int n = 0;
+    for (Unanswered unanswered : {Unanswered::oneRegister, Unanswered::leadingRun, Unanswered::atRandom})
+        for (const Case& c : cases) {
+            const bool queued = n % 4 >= 2 && c.attempts * c.latencyMs <= 1000;
+            all.push_back({n % 2 ? "ASCII" : "RTU", !queued, c.attempts, 100, c.latencyMs, c.swingMs, unanswered});
+            ++n;
+        }
+    return all;
+}
+
+// One request of a run, as the program made it and showed it.
+struct AskedRow {
+    std::size_t frames = 0;  // its request lines in the trace
+    bool good = false;       // a value shown as read, or reported written
+    bool own = false;        // ... its register's value, or on the echo of its own request
+};
+
+// The times of the request lines among traced lines, which the program traces as it sends them.
+inline std::vector<std::chrono::steady_clock::time_point> requestLineTimes(
+    const std::vector<std::string>& lines, const std::vector<std::chrono::steady_clock::time_point>& times,
+    std::size_t mark = 0)
+{
+    std::vector<std::chrono::steady_clock::time_point> sent;
+    for (std::size_t i = mark; i < lines.size() && i < times.size(); ++i)
+        if (lines[i].rfind("Запрос ", 0) == 0)
+            sent.push_back(times[i]);
+    return sent;
+}
+
+// Judges a run of requests (rows) by what really happened: when the program sent each frame (`sent`)
+// and when the device answered it (its own record, frame by frame in the same order). Once an
+// answer went out later than the case means (the machine kept the device's thread waiting), or
+// after the program's wait for a request's first answer (its first frames lost), no master could
+// pair answers from there on: the rows from that frame's on are not judged. Before it:
+// - no row shows another row's value, or is reported written on another's echo;
+// - a row whose last frame the device answered shows its own value or is reported written, unless
+//   the row before it went unanswered (its last frame): then its own wait may have been skipped.
+// Returns how many rows were judged.
+inline std::size_t expectRowsPaired(const Lateness& l, const std::vector<AskedRow>& rows,
+                                    const std::vector<std::chrono::steady_clock::time_point>& sent,
+                                    const std::vector<std::optional<std::chrono::steady_clock::time_point>>& answered,
+                                    const std::string& shown)
+{
+    std::size_t frames = 0;
+    for (const AskedRow& row : rows)
+        frames += row.frames;
+    EXPECT_EQ(sent.size(), frames) << shown;
+    EXPECT_EQ(answered.size(), frames) << shown;
+    if (sent.size() != frames || answered.size() != frames)
+        return 0;
+
+    // A device that takes one request at a time begins on a frame once it has answered the one
+    // before.
+    std::optional<std::chrono::steady_clock::time_point> previousAnswer;
+    auto begun = [&](std::chrono::steady_clock::time_point sentAt) {
+        return !l.constant && previousAnswer && *previousAnswer > sentAt ? *previousAnswer : sentAt;
+    };
+    const auto meant = std::chrono::milliseconds(l.latencyMs + l.swingMs + answerToleranceMs);
+    // The program's wait for a request's first answer, less a moment for the clocks' readings.
+    const auto wait = std::chrono::milliseconds((2 * l.attempts + 1) * l.waitTimerMs - 10);
+    std::size_t lateFrame = frames;
+    for (std::size_t r = 0, first = 0; r < rows.size() && lateFrame == frames; first += rows[r].frames, ++r) {
+        bool rowAnswered = false;
+        for (std::size_t i = first; i < first + rows[r].frames && lateFrame == frames; ++i) {
+            if (!answered[i])
+                continue;
+            // Later than the case means, or (its first frames lost) past the wait for the first.
+            if (*answered[i] - begun(sent[i]) > meant || (!rowAnswered && *answered[i] - begun(sent[first]) > wait))
+                lateFrame = i;
+            rowAnswered = true;
+            previousAnswer = answered[i];
+        }
+    }
+
+    std::size_t judged = 0;
+    bool previousAnswered = true;
+    for (std::size_t r = 0, first = 0; r < rows.size(); first += rows[r].frames, ++r) {
+        const AskedRow& row = rows[r];
+        if (first + row.frames > lateFrame)
+            break;
+        ++judged;
+        const bool lastAnswered = row.frames > 0 && answered[first + row.frames - 1].has_value();
+        if (row.good) {
+            EXPECT_TRUE(row.own) << "request " << r << " shows another's answer\n" << shown;
+        }
+        if (lastAnswered && previousAnswered) {
+            EXPECT_TRUE(row.good && row.own) << "request " << r << ", answered, failed\n" << shown;
+        }
+        previousAnswered = lastAnswered;
+    }
+    if (judged < rows.size())
+        std::cout << "the device answered frame " << lateFrame << " late: " << judged << " of " << rows.size()
+                  << " rows judged\n";
+    return judged;
 }
