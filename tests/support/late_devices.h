@@ -52,8 +52,8 @@ struct Lateness {
         std::vector<std::uint16_t> never;  // registers never answered
         if (unanswered == Unanswered::oneRegister && rowRegisters.size() > 1)
             never.push_back(rowRegisters[1]);
-        if (unanswered == Unanswered::leadingRun)
-            never.assign(rowRegisters.begin(), rowRegisters.begin() + static_cast<long>(rowRegisters.size() / 3));
+        if (unanswered == Unanswered::leadingRun)  // 3 of 7, 10 of 25
+            never.assign(rowRegisters.begin(), rowRegisters.begin() + static_cast<long>((rowRegisters.size() + 1) * 2 / 5));
         if (unanswered == Unanswered::atRandom) {
             // A fifth of the requests, the same ones in every run.
             device.leaveUnanswered([random = std::minstd_rand(7)](const Bytes&) mutable { return random() % 5 == 0; });
@@ -71,7 +71,7 @@ inline const char* unansweredName(Unanswered u)
     case Unanswered::oneRegister:
         return "one_register_unanswered";
     case Unanswered::leadingRun:
-        return "first_third_unanswered";
+        return "first_rows_unanswered";
     case Unanswered::atRandom:
         return "a_fifth_lost";
     default:
