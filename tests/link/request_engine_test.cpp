@@ -35,6 +35,26 @@ void waitForTheLineToSettle()
 
 using Lines = std::vector<std::string>;
 
+// Three attempts each answered with noise in front of the reply fail on their checksums, unless the
+// device was still writing one of those answers when the program sent a later attempt (a machine
+// that kept the device's thread waiting): the reply behind the noise then comes in that attempt's
+// time, and the program rightly takes it, as every attempt asks the same. Judged by when the
+// program sent each attempt (its request lines as traced) and when the device had put each answer
+// on the line (its own record).
+void expectSpoiltUnlessAnAnswerOutlastedItsAttempt(std::uint16_t status,
+                                                   const std::vector<std::chrono::steady_clock::time_point>& attemptsSent,
+                                                   const std::vector<std::chrono::steady_clock::time_point>& answersDone)
+{
+    bool outlasted = false;
+    for (std::size_t k = 0; k + 1 < attemptsSent.size() && k < answersDone.size(); ++k)
+        outlasted = outlasted || answersDone[k] > attemptsSent[k + 1];
+    if (outlasted && status == statusGood) {
+        EXPECT_EQ(modbusRequest.values[0], 42);
+        return;
+    }
+    EXPECT_EQ(status, statusChecksumError);
+}
+
 const std::string readRequest = frameWithCrc("01 03 00 0A 00 01");
 
 struct Outcome {
@@ -577,7 +597,12 @@ TEST_F(RequestEngine, AFloodOfGarbageFailsOnlyTheAttemptsItSpoils)
     EXPECT_EQ(once.trace[2], "Ошибка CRC16");
 
     device.queueFault(Fault::garbageFirst(noise), 3);
-    EXPECT_EQ(run(false).status, statusChecksumError);
+    const std::size_t mark = traceLines().size();
+    modbusRead();
+    ASSERT_TRUE(device.waitForRequests(3, 5000));
+    expectSpoiltUnlessAnAnswerOutlastedItsAttempt(modbusRequest.status, requestLineTimes(traceLines(), traceTimes, mark),
+                                                  device.answerTimes());
+    device.clearRequests();
     const Outcome after = run(false);
     EXPECT_EQ(after.status, statusGood);
     EXPECT_EQ(modbusRequest.values[0], 42);
@@ -683,9 +708,11 @@ TEST_F(AsciiRequestEngine, AFloodOfGarbageFailsOnlyTheAttemptsItSpoils)
 
     device.clearRequests();
     device.queueFault(Fault::garbageFirst(noise), 3);
+    const std::size_t mark = traceLines().size();
     modbusRead();
-    EXPECT_EQ(modbusRequest.status, statusChecksumError);
     ASSERT_TRUE(device.waitForRequests(3, 5000));
+    expectSpoiltUnlessAnAnswerOutlastedItsAttempt(modbusRequest.status, requestLineTimes(traceLines(), traceTimes, mark),
+                                                  device.answerTimes());
     waitForTheLineToSettle();
     modbusRead();
     EXPECT_EQ(modbusRequest.status, statusGood);
