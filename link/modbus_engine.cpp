@@ -261,18 +261,16 @@ void awaitAnswersStillOwed(Exchange& exchange, bool settled)
 }
 
 // After a reply this request could not pair: whatever comes is set aside (shown) until no frame
-// on the line is owed an answer, its own included, as long as their waits say. False once the
-// port is gone.
-bool awaitLineQuiet(Exchange& exchange)
+// on the line is owed an answer, its own included, as long as their waits say, or the port is gone.
+void awaitLineQuiet(Exchange& exchange)
 {
     lineAnswers.inHand().attemptsEnded(sysclock::microseconds(), waitTimer, std::max(repeatCount, 1));
     for (std::int64_t now; lineAnswers.owesAnything(now = sysclock::microseconds());) {
         if (awaitByteUntil(lineAnswers.earliestDeadlineUs(now)))
             setAside(exchange, noteReply(exchange).replyMs);
         else if (serial::portLost(serialPort))
-            return false;
+            return;
     }
-    return true;
 }
 
 void execute(RequestDirection direction)
@@ -306,7 +304,8 @@ void execute(RequestDirection direction)
         if (settled || !exchange.unpaired)
             return;
         // Asked again on a line that owes nothing, the request has at least one more attempt.
-        if (!awaitLineQuiet(exchange) || !closeFailedAttempt())
+        awaitLineQuiet(exchange);
+        if (!closeFailedAttempt())
             return;
         lineAnswers.ask(sysclock::microseconds());
         exchange.unpaired = false;

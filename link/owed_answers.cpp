@@ -23,16 +23,24 @@ AskedFrames& OwedAnswers::ask(std::int64_t nowUs)
         questions.back().waitEndUs = nowUs;
     // Questions whose answers have all come, or can no longer come, are done with. The one in hand
     // stays until the next is asked: the engine works on it.
-    std::erase_if(questions, [&](const AskedFrames& asked) { return !stillOwes(asked, nowUs); });
+    giveUpPassed(nowUs);
+    std::erase_if(questions, [](const AskedFrames& asked) { return !asked.owes(); });
     return questions.emplace_back();
+}
+
+void OwedAnswers::giveUpPassed(std::int64_t nowUs)
+{
+    for (AskedFrames& asked : questions)
+        if (asked.owes() && nowUs > deadlineUs(asked))
+            asked.givenUp = true;
 }
 
 NotedReply OwedAnswers::noteReply(std::int64_t nowUs)
 {
     deviceSilent = false;
     NotedReply noted;
-    auto answered = std::find_if(questions.begin(), questions.end(),
-                                 [&](const AskedFrames& asked) { return stillOwes(asked, nowUs); });
+    giveUpPassed(nowUs);
+    auto answered = std::find_if(questions.begin(), questions.end(), [](const AskedFrames& asked) { return asked.owes(); });
     // More replies than frames owed: the reply answers nothing sent, least of all an earlier
     // request; as the latest frame's, it is timed from that one.
     if (answered == questions.end())
@@ -62,21 +70,19 @@ std::int64_t OwedAnswers::deadlineUs(const AskedFrames& asked) const
     return std::max(own, lastReplyUs + 2 * lastLatencyUs);
 }
 
-std::int64_t OwedAnswers::earliestDeadlineUs(std::int64_t nowUs, std::size_t questionCount) const
+std::int64_t OwedAnswers::earliestDeadlineUs(std::int64_t nowUs, std::size_t questionCount)
 {
+    giveUpPassed(nowUs);
     std::int64_t earliest = noDeadline;
     for (std::size_t i = 0; i < questionCount && i < questions.size(); ++i)
-        if (stillOwes(questions[i], nowUs))
+        if (questions[i].owes())
             earliest = std::min(earliest, deadlineUs(questions[i]));
     return earliest;
 }
 
-std::int64_t OwedAnswers::earliestDeadlineUs(std::int64_t nowUs) const
-{
-    return earliestDeadlineUs(nowUs, questions.size());
-}
+std::int64_t OwedAnswers::earliestDeadlineUs(std::int64_t nowUs) { return earliestDeadlineUs(nowUs, questions.size()); }
 
-std::int64_t OwedAnswers::earliestEarlierDeadlineUs(std::int64_t nowUs) const
+std::int64_t OwedAnswers::earliestEarlierDeadlineUs(std::int64_t nowUs)
 {
     return earliestDeadlineUs(nowUs, questions.empty() ? 0 : questions.size() - 1);
 }

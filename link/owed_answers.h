@@ -19,9 +19,10 @@ struct AskedFrames {
     std::int64_t lastReplyUs = 0;
     // With no reply yet: the end of the wait for one. Open while the attempts go on.
     std::int64_t waitEndUs = std::numeric_limits<std::int64_t>::max();
+    bool givenUp = false;  // its time passed: no later reply is its
 
     int framesSent() const { return static_cast<int>(frameUs.size()); }
-    bool owes() const { return repliesSeen < framesSent(); }
+    bool owes() const { return !givenUp && repliesSeen < framesSent(); }
     // Until when the next answer may come: the wait's end while none has come; after one, twice
     // the time the first took after the first frame, counted from the last reply in (a busy
     // device is late by more than its usual latency).
@@ -49,10 +50,10 @@ public:
     NotedReply noteReply(std::int64_t nowUs);
     // Whether some frame, of any request, is still owed an answer at `nowUs`, and until when the
     // earliest of them may have it.
-    bool owesAnything(std::int64_t nowUs) const { return earliestDeadlineUs(nowUs) != noDeadline; }
-    std::int64_t earliestDeadlineUs(std::int64_t nowUs) const;
+    bool owesAnything(std::int64_t nowUs) { return earliestDeadlineUs(nowUs) != noDeadline; }
+    std::int64_t earliestDeadlineUs(std::int64_t nowUs);
     // The same of the questions before the one in hand.
-    std::int64_t earliestEarlierDeadlineUs(std::int64_t nowUs) const;
+    std::int64_t earliestEarlierDeadlineUs(std::int64_t nowUs);
     static constexpr std::int64_t noDeadline = std::numeric_limits<std::int64_t>::max();
     // A new port, a new device: nothing is owed, nothing is known of it.
     void forget();
@@ -68,12 +69,10 @@ public:
     std::int64_t deadlineUs(const AskedFrames& asked) const;
 
 private:
-    bool stillOwes(const AskedFrames& asked, std::int64_t nowUs) const
-    {
-        return asked.owes() && nowUs <= deadlineUs(asked);
-    }
-
-    std::int64_t earliestDeadlineUs(std::int64_t nowUs, std::size_t questionCount) const;
+    // Questions whose time has passed by `nowUs` are given up for good: a later reply, which moves
+    // the line's deadlines on, must not make one of them owed again.
+    void giveUpPassed(std::int64_t nowUs);
+    std::int64_t earliestDeadlineUs(std::int64_t nowUs, std::size_t questionCount);
 
     std::deque<AskedFrames> questions;
     std::int64_t lastReplyUs = 0;    // the line's last reply

@@ -335,9 +335,10 @@ TEST_F(ParameterCommands, AFailedRequestPaintsOnlyTheCodeCell)
 }
 
 // A device that falls silent after Connect (powered off, its cable pulled) costs each row its
-// attempts: once a whole wait for late answers has passed in silence, no row waits again. The
-// attempts alone of P0.0's 25 rows take 7.5 s; the bound is a correctness bound, not a speed
-// target: waiting after every row would take 17.5 s.
+// attempts: once a whole wait for late answers has passed in silence, no row waits for its own
+// answer, only every other one for what is left of the wait of the row before it (a time-out). The
+// attempts alone of P0.0's 25 rows take 7.5 s, with those waits 8.7 s; the bound is a correctness
+// bound, not a speed target: waiting after every row would take 17.5 s.
 TEST_F(ParameterCommands, ReadAllOfASilentDeviceCostsEachRowItsAttempts)
 {
     selectTreeItem(4);  // P0.0

@@ -346,9 +346,10 @@ TEST_F(RequestEngine, AnswersOwedAfterTheRequestHasItsAnswerAreDroppedUnseen)
 }
 
 // A device silent through a whole wait for late answers is silent, not late: from then on a
-// request it leaves unanswered costs its attempts only, whether the device was silent from the
-// start or fell silent after answering, until it answers again. (A wait would add the attempts'
-// time and a time-out again: 400 ms a request here.)
+// request it leaves unanswered does not wait for its own answer, whether the device was silent from
+// the start or fell silent after answering, until it answers again. It listens only for what is left
+// of the wait of the request before, whose answer may still come: every other request, a time-out.
+// (A wait of its own would add the attempts' time and a time-out again: 400 ms a request here.)
 TEST_F(RequestEngine, ASilentDeviceCostsEachRequestItsAttemptsOnly)
 {
     waitTimer = 100;
@@ -374,7 +375,8 @@ TEST_F(RequestEngine, ASilentDeviceCostsEachRequestItsAttemptsOnly)
             EXPECT_EQ(silent.status, statusTimeout);
             EXPECT_EQ(silent.requests, 3u);
         }
-        // The attempts take 300 ms a request; the bound leaves a busy machine half as much again.
+        // The attempts take 300 ms a request, and every other one listens 100 ms more; the bound
+        // leaves a busy machine some room.
         EXPECT_LT(sysclock::milliseconds() - start, silentRequests * 450);
         device.setHoldingRegister(0x000A, 43);
         EXPECT_EQ(run(false).status, statusGood);
