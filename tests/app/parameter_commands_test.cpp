@@ -37,6 +37,7 @@
 #include "tests/link/link_test_buffers.h"
 #include "tests/support/device_app_harness.h"
 #include "tests/support/late_devices.h"
+#include "tests/support/paired_rows.h"
 #include "tests/support/trace_text.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "tests/link/link_device_test.h"
 #include "tests/link/link_test_buffers.h"
 #include "tests/support/late_devices.h"
+#include "tests/support/paired_rows.h"
 #include "tests/support/trace_text.h"
 
 namespace {
