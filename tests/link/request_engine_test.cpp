@@ -376,9 +376,10 @@ TEST_F(RequestEngine, ASilentDeviceCostsEachRequestItsAttemptsOnly)
             EXPECT_EQ(silent.status, statusTimeout);
             EXPECT_EQ(silent.requests, 3u);
         }
-        // The attempts take 300 ms a request, and every other one listens 100 ms more; the bound
-        // leaves a busy machine some room.
-        EXPECT_LT(sysclock::milliseconds() - start, silentRequests * 450);
+        // The attempts take 300 ms a request, and every other one listens 100 ms more (1.4 s in
+        // all); waiting each request's answers out would take 700 ms a request (2.8 s). The bound
+        // lies halfway, so a starved machine's wake-ups do not cross it.
+        EXPECT_LT(sysclock::milliseconds() - start, silentRequests * 525);
         device.setHoldingRegister(0x000A, 43);
         EXPECT_EQ(run(false).status, statusGood);
         EXPECT_EQ(modbusRequest.values[0], 43);
