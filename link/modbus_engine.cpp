@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "link/ascii_framing.h"
 #include "link/line_io.h"
@@ -12,6 +12,7 @@
 #include "link/link_sink.h"
 #include "link/modbus_frames.h"
 #include "link/modbus_status.h"
+#include "link/owed_answers.h"
 #include "link/reply_checks.h"
 #include "link/request_limits.h"
 #include "link/serial_link.h"
@@ -44,19 +45,16 @@ void traceReply(RequestDirection direction, std::int64_t replyMs, const std::str
               bytesText);
 }
 
-// What the line has shown of one request so far. A device answers the frames it takes in turn, so
-// a late answer to an earlier attempt comes before the answer to a later one, and the answers
-// still owed are the frames sent less the replies seen (a garbled or exception reply is an answer).
-struct RequestLine {
+// One request as the engine works on it. What the line owes lives in lineAnswers: a request may
+// end before its answers come, and they must not pass for a later request's.
+struct Exchange {
     RequestDirection direction;
     bool ascii;
     std::array<std::uint8_t, linkBufferSize> body{};  // ASCII: the request without its checksum
-    std::vector<std::int64_t> frameUs;                 // when each frame had gone out
-    int repliesSeen = 0;
-    std::int64_t firstReplyUs = 0;
-    std::int64_t lastReplyUs = 0;
-
-    int framesSent() const { return static_cast<int>(frameUs.size()); }
+    // A reply came that the line's count gives to an earlier request. It may be this one's all the
+    // same (the device may have lost that earlier frame), so from here on nothing is taken as this
+    // request's answer until the line owes nothing; then it is asked again.
+    bool unpaired = false;
 };
 
 // ASCII replies end at their line feed, or when the line falls silent for longer than the reply
@@ -66,36 +64,35 @@ std::int64_t replyGapMs(bool ascii)
     return ascii ? std::max<std::int64_t>(waitTimer, silenceLimitMs()) : silenceLimitMs();
 }
 
-// A reply has begun. By count it answers the earliest frame not yet answered; returns its time in
-// ms from that frame, which is what the trace shows (an answer to attempt 1 that comes during
-// attempt 3 took its time since attempt 1).
-std::int64_t noteReply(RequestLine& line)
+// A reply has begun: by the line's count it answers the earliest frame still owed. Its time, in
+// ms from that frame, is what the trace shows (an answer to attempt 1 that comes during attempt 3
+// took its time since attempt 1).
+NotedReply noteReply(Exchange& exchange)
 {
-    portDeviceSilent = false;
-    line.lastReplyUs = sysclock::microseconds();
-    const auto answered = static_cast<std::size_t>(std::min(line.repliesSeen, line.framesSent() - 1));
-    if (line.repliesSeen++ == 0)
-        line.firstReplyUs = line.lastReplyUs;
-    return (line.lastReplyUs - line.frameUs[answered]) / 1000;
+    NotedReply noted = lineAnswers.noteReply(sysclock::microseconds());
+    if (!noted.paired)
+        exchange.unpaired = true;
+    noted.paired = !exchange.unpaired;
+    return noted;
 }
 
 // Sends the `length` bytes of outgoingBuffer once the line is clear of stale input, and waits for
-// the first byte of the reply. Returns the reply's time (see noteReply), or -1 after a time-out
+// the first byte of the reply. Returns the reply (see noteReply), or nothing after a time-out
 // (traced) or once the port is gone.
-std::int64_t sendAndWaitForReply(RequestLine& line, int length)
+std::optional<NotedReply> sendAndWaitForReply(Exchange& exchange, int length)
 {
     discardStaleInput();
     // Nothing of an earlier reply may pass for part of this one.
     std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
     sendFrame(outgoingBuffer, length);
-    line.frameUs.push_back(sysclock::microseconds());
+    lineAnswers.inHand().frameUs.push_back(sysclock::microseconds());
     if (waitForFirstByte(waitTimer) >= 0)
-        return noteReply(line);
+        return noteReply(exchange);
     if (!serial::portLost(serialPort)) {
         traceLine("Превышено время ожидания");
         modbusRequest.status = statusTimeout;
     }
-    return -1;
+    return std::nullopt;
 }
 
 // The received characters as they stand; the line end and other control bytes would break the
@@ -115,47 +112,77 @@ std::string asciiText(const std::uint8_t* bytes, int length)
     return text;
 }
 
-// Collects the reply whose first byte has come `replyMs` after the frame, traces it and checks it
-// against the request. Answers that came back to back count as the replies they are, and the first
-// of them is checked.
-ReplyCheck takeReply(RequestLine& line, std::int64_t replyMs)
+// Answers that came back to back after the first are the replies they are.
+void noteFurtherReplies(Exchange& exchange, int count)
 {
-    if (line.ascii) {
+    for (int i = 0; i < count; ++i)
+        noteReply(exchange);
+}
+
+// Collects into incomingBuffer the reply whose first byte has come `replyMs` after the frame it
+// answers, and traces it. Answers that came back to back count as the replies they are; the first
+// of them is the reply.
+CollectedReply collectReply(Exchange& exchange, std::int64_t replyMs)
+{
+    if (exchange.ascii) {
         const CollectedReply reply = collectUntilLineEnd(replyGapMs(true));
-        traceReply(line.direction, replyMs, asciiText(incomingBuffer, reply.length));
-        line.repliesSeen += std::max(asciiFramesIn(incomingBuffer, reply.length) - 1, 0);
-        return checkAsciiReply(line.direction, line.body.data(), reply);
+        traceReply(exchange.direction, replyMs, asciiText(incomingBuffer, reply.length));
+        noteFurtherReplies(exchange, std::max(asciiFramesIn(incomingBuffer, reply.length) - 1, 0));
+        return reply;
     }
     CollectedReply reply = collectUntilSilence(replyGapMs(false));
-    traceReply(line.direction, replyMs, hexBytesText(incomingBuffer, static_cast<std::size_t>(reply.length)));
+    traceReply(exchange.direction, replyMs, hexBytesText(incomingBuffer, static_cast<std::size_t>(reply.length)));
     const BackToBack answers = rtuFramesBackToBack(incomingBuffer, reply.length);
     if (!reply.overflow && answers.frames > 1) {
-        line.repliesSeen += answers.frames - 1;
+        noteFurtherReplies(exchange, answers.frames - 1);
         reply.length = answers.firstLength;
     }
-    return checkRtuReply(line.direction, reply);
+    return reply;
+}
+
+// Collects the reply, traces it and checks it against the request.
+ReplyCheck takeReply(Exchange& exchange, std::int64_t replyMs)
+{
+    const CollectedReply reply = collectReply(exchange, replyMs);
+    if (exchange.ascii)
+        return checkAsciiReply(exchange.direction, exchange.body.data(), reply);
+    return checkRtuReply(exchange.direction, reply);
+}
+
+// A reply this request cannot pair: shown as it came, and set aside unchecked.
+void setAside(Exchange& exchange, std::int64_t replyMs)
+{
+    std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
+    collectReply(exchange, replyMs);
+    std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
+    exchange.unpaired = true;
+    modbusRequest.status = statusTimeout;  // no answer of its own yet
 }
 
 // The RTU frame in outgoingBuffer is `rtuLength` bytes, CRC included. ASCII carries the same body
 // (without the CRC) in ':' hex LRC CR LF framing.
-ReplyCheck attempt(RequestLine& line, int number, int rtuLength)
+ReplyCheck attempt(Exchange& exchange, int number, int rtuLength)
 {
     int length = rtuLength;
     std::string shown;
-    if (line.ascii) {
+    if (exchange.ascii) {
         const int bodyLength = rtuLength - 2;
-        std::copy(outgoingBuffer, outgoingBuffer + bodyLength, line.body.begin());
+        std::copy(outgoingBuffer, outgoingBuffer + bodyLength, exchange.body.begin());
         length = static_cast<int>(
-            asciiEncode(line.body.data(), static_cast<std::size_t>(bodyLength), outgoingBuffer, linkBufferSize));
+            asciiEncode(exchange.body.data(), static_cast<std::size_t>(bodyLength), outgoingBuffer, linkBufferSize));
         shown = asciiText(outgoingBuffer, length);
     } else {
         shown = hexBytesText(outgoingBuffer, static_cast<std::size_t>(length));
     }
     traceLine("Запрос " + std::to_string(number) + ": " + shown);
-    const std::int64_t replyMs = sendAndWaitForReply(line, length);
-    if (replyMs < 0)
+    const std::optional<NotedReply> reply = sendAndWaitForReply(exchange, length);
+    if (!reply)
         return {};
-    return takeReply(line, replyMs);
+    if (!reply->paired) {
+        setAside(exchange, reply->replyMs);
+        return {};
+    }
+    return takeReply(exchange, reply->replyMs);
 }
 
 // No port, or the port went away: the request ends here, and the program hears of it once.
@@ -177,44 +204,72 @@ bool closeFailedAttempt()
     return true;
 }
 
+// A silent device's request that went unanswered need not wait for its own answer; but until an
+// earlier request's skipped wait would have ended, an answer to that one may still come, and the
+// device would then not be silent: this request's answer too may be on its way. So it listens that
+// long; what it hears is set aside.
+void listenForEarlierAnswers(Exchange& exchange)
+{
+    for (std::int64_t deadline; (deadline = lineAnswers.earliestEarlierDeadlineUs(sysclock::microseconds()))
+                                != OwedAnswers::noDeadline;) {
+        if (awaitByteUntil(deadline)) {
+            setAside(exchange, noteReply(exchange).replyMs);
+            return;
+        }
+        if (serial::portLost(serialPort))
+            return;
+    }
+}
+
 // A read reply names no register, so an answer still owed when the request ends would pass for the
 // next request's reply. A device may be late by any amount, and one that takes a request at a time
 // answers the last of n attempts n times its latency after the first. So while answers are owed
-// they are awaited as long as the latency seen says: the next one within twice the time the first
-// reply took after the first frame, counted from the last reply in (a busy line is late by more
-// than its usual latency); with no reply at all, as long again as the attempts took and one
-// time-out more. Until the request is settled such an answer may still be its answer (every
-// attempt asks the same); after that it is dropped unseen. A device that let such a wait pass in
-// silence would have answered in it: it is silent, and its next silent request costs its attempts
-// only.
-void awaitAnswersStillOwed(RequestLine& line, bool settled)
+// they are awaited as long as the latency seen says (see AskedFrames). Until the request is
+// settled such an answer may still be its answer (every attempt asks the same); after that it is
+// dropped unseen. A device that let such a wait pass in silence would have answered in it: it is
+// silent, and its next unanswered request costs its attempts only (and what is left of an earlier
+// request's wait, see listenForEarlierAnswers); that request's frames stay owed on the line for as
+// long as its wait would have lasted, so that an answer to them is never taken for a later one's.
+void awaitAnswersStillOwed(Exchange& exchange, bool settled)
 {
-    std::int64_t deadline = 0;
-    if (line.repliesSeen == 0) {
-        if (portDeviceSilent)
-            return;
-        const std::int64_t now = sysclock::microseconds();
-        deadline = now + (now - line.frameUs.front()) + std::int64_t{waitTimer} * 1000;
+    AskedFrames& asked = lineAnswers.inHand();
+    asked.attemptsEnded(sysclock::microseconds(), waitTimer, std::max(repeatCount, 1));
+    if (asked.repliesSeen == 0 && lineAnswers.deviceSilent) {
+        listenForEarlierAnswers(exchange);
+        return;
     }
-    while (line.repliesSeen < line.framesSent()) {
-        if (line.repliesSeen > 0) {
-            const std::int64_t latency = line.firstReplyUs - line.frameUs.front();
-            deadline = line.lastReplyUs + 2 * latency;
-        }
-        if (!awaitByteUntil(deadline)) {
-            portDeviceSilent = line.repliesSeen == 0 && !serial::portLost(serialPort);
+    while (asked.owes()) {
+        if (!awaitByteUntil(lineAnswers.deadlineUs(asked))) {
+            lineAnswers.deviceSilent = asked.repliesSeen == 0 && !serial::portLost(serialPort);
             return;
         }
-        const std::int64_t replyMs = noteReply(line);
+        const NotedReply reply = noteReply(exchange);
         if (settled) {
-            dropReply(replyGapMs(line.ascii), line.ascii);
+            dropReply(replyGapMs(exchange.ascii), exchange.ascii);
             continue;
         }
+        if (!reply.paired) {
+            setAside(exchange, reply.replyMs);
+            return;
+        }
         std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
-        const ReplyCheck result = takeReply(line, replyMs);
+        const ReplyCheck result = takeReply(exchange, reply.replyMs);
         if (!result.success && !closeFailedAttempt())
             return;
         settled = result.success || result.noFurtherAttempt;
+    }
+}
+
+// After a reply this request could not pair: whatever comes is set aside (shown) until no frame
+// on the line is owed an answer, its own included, as long as their waits say, or the port is gone.
+void awaitLineQuiet(Exchange& exchange)
+{
+    lineAnswers.inHand().attemptsEnded(sysclock::microseconds(), waitTimer, std::max(repeatCount, 1));
+    for (std::int64_t now; lineAnswers.owesAnything(now = sysclock::microseconds());) {
+        if (awaitByteUntil(lineAnswers.earliestDeadlineUs(now)))
+            setAside(exchange, noteReply(exchange).replyMs);
+        else if (serial::portLost(serialPort))
+            return;
     }
 }
 
@@ -224,24 +279,37 @@ void execute(RequestDirection direction)
         reportPortUnavailable();
         return;
     }
-    RequestLine line{direction, modbusRequest.mode == "ASCII", {}, {}};
-    const int attempts = std::max(repeatCount, 1);
-    line.frameUs.reserve(static_cast<std::size_t>(attempts));
+    Exchange exchange{direction, modbusRequest.mode == "ASCII"};
+    lineAnswers.ask(sysclock::microseconds());
     bool settled = false;
-    for (int number = 1; number <= attempts && !settled; ++number) {
-        const int length =
-            direction == RequestDirection::Read ? buildReadFrame(modbusRequest) : buildWriteFrame(modbusRequest);
-        if (length == 0) {
-            modbusRequest.status = statusIllegalFunction;
-            return;
+    int number = 1;
+    for (int last = std::max(repeatCount, 1);; last = std::max(last, number)) {
+        while (number <= last && !settled && !exchange.unpaired) {
+            const int length =
+                direction == RequestDirection::Read ? buildReadFrame(modbusRequest) : buildWriteFrame(modbusRequest);
+            if (length == 0) {
+                modbusRequest.status = statusIllegalFunction;
+                return;
+            }
+            const ReplyCheck result = attempt(exchange, number++, length);
+            if (exchange.unpaired)
+                break;
+            // Further attempts would only be traced, never sent.
+            if (!result.success && !closeFailedAttempt())
+                return;
+            settled = result.success || result.noFurtherAttempt;
         }
-        const ReplyCheck result = attempt(line, number, length);
-        // Further attempts would only be traced, never sent.
-        if (!result.success && !closeFailedAttempt())
+        if (!exchange.unpaired)
+            awaitAnswersStillOwed(exchange, settled);
+        if (settled || !exchange.unpaired)
             return;
-        settled = result.success || result.noFurtherAttempt;
+        // Asked again on a line that owes nothing, the request has at least one more attempt.
+        awaitLineQuiet(exchange);
+        if (!closeFailedAttempt())
+            return;
+        lineAnswers.ask(sysclock::microseconds());
+        exchange.unpaired = false;
     }
-    awaitAnswersStillOwed(line, settled);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "link/serial_link.h"
 
+#include "link/owed_answers.h"
+
 void closeSerialPort()
 {
     serial::close(serialPort);
-    portDeviceSilent = false;
+    lineAnswers.forget();
 }

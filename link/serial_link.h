@@ -6,9 +6,5 @@
 
 inline serial::Port serialPort;
 
-// The device on the port let a whole wait for late answers pass in silence, and has said nothing
-// since: it is silent, not late. Forgotten when the port closes.
-inline bool portDeviceSilent = false;
-
-// Closes the port and forgets what its device did.
+// Closes the port and forgets what its device did and what it still owes.
 void closeSerialPort();

@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,12 +30,14 @@
 #include "app/window_ids.h"
 #include "description/description_store.h"
 #include "description/value_text.h"
+#include "link/link_sink.h"
 #include "link/modbus_request.h"
 #include "link/port_scan.h"
 #include "link/request_limits.h"
 #include "tests/link/link_test_buffers.h"
 #include "tests/support/device_app_harness.h"
 #include "tests/support/late_devices.h"
+#include "tests/support/paired_rows.h"
 #include "tests/support/trace_text.h"
 
 namespace {
@@ -331,9 +336,10 @@ TEST_F(ParameterCommands, AFailedRequestPaintsOnlyTheCodeCell)
 }
 
 // A device that falls silent after Connect (powered off, its cable pulled) costs each row its
-// attempts: once a whole wait for late answers has passed in silence, no row waits again. The
-// attempts alone of P0.0's 25 rows take 7.5 s; the bound is a correctness bound, not a speed
-// target: waiting after every row would take 17.5 s.
+// attempts: once a whole wait for late answers has passed in silence, no row waits for its own
+// answer, only every other one for what is left of the wait of the row before it (a time-out). The
+// attempts alone of P0.0's 25 rows take 7.5 s, with those waits 8.7 s; the bound is a correctness
+// bound, not a speed target: waiting after every row would take 17.5 s.
 TEST_F(ParameterCommands, ReadAllOfASilentDeviceCostsEachRowItsAttempts)
 {
     selectTreeItem(4);  // P0.0
@@ -497,7 +503,8 @@ TEST_F(ParameterCommands, CopyCommandsAndDefaultsChangeOnlyTheSetColumn)
 namespace {
 
 // A late device, in either framing and either kind: every row gets its own register's answer, in
-// the rows, in the trace and back on the device.
+// the rows, in the trace and back on the device; also where the device leaves some requests
+// unanswered, but for the row right after them. Judged by when the device really answered.
 class LateDeviceCommands : public ParameterCommands, public ::testing::WithParamInterface<Lateness> {
 protected:
     LateDeviceCommands() : ParameterCommands(GetParam().deviceOptions()) {}
@@ -505,37 +512,107 @@ protected:
     void SetUp() override
     {
         ParameterCommands::SetUp();
-        GetParam().applyTo(device);
+        // The trace as the program sends it, each line with its time: a request line is traced as
+        // its frame goes out.
+        const LinkSink program = linkSink();
+        installLinkSink({
+            .traceLine =
+                [this, program](std::string_view line) {
+                    timedLines.emplace_back(line);
+                    timedAt.push_back(std::chrono::steady_clock::now());
+                    program.traceLine(line);
+                },
+            .portUnavailable = program.portUnavailable,
+            .bufferNotAllocated = program.bufferNotAllocated,
+        });
+        device.clearRequests();
     }
 
-    // The trace since `mark`, for the message of a failed check.
-    std::string shownTrace(std::size_t mark)
+    // The device's registers of the rows shown, in their order, each with its own value, and the
+    // device's lateness and unanswered requests among them.
+    void useShownRows()
     {
-        std::string shown = "trace:";
-        for (const std::string& line : traceSince(mark))
-            shown += "\n  " + line;
-        return shown;
+        own.clear();
+        std::vector<std::uint16_t> registers;
+        for (int row = 0; row < gui::tableRowCount(ctl::table); ++row) {
+            setOwn(row, row + 1);
+            registers.push_back(parameterOf(row).address);
+        }
+        GetParam().applyTo(device, registers);
     }
 
-    // How many writes of the trace were confirmed, each by the echo of its own request.
-    static int ownEchoes(const Lines& trace)
+    static Parameter& parameterOf(int row) { return *findParameterByKey(RowToKey.read(row)); }
+    void setOwn(int row, int value)
     {
-        auto payload = [](const std::string& line) { return line.substr(line.find(':', line.find(' ') + 1) + 2); };
+        own[parameterOf(row).code] = value;
+        device.setHoldingRegister(parameterOf(row).address, static_cast<std::uint16_t>(value));
+    }
+
+    // Runs a command over rows and notes what each row it asked showed: a read, its own value in a
+    // row painted as read; a write, confirmed on the echo of its own request.
+    void runCommand(const std::function<void()>& command)
+    {
+        const std::size_t mark = timedLines.size();
+        command();
         std::string request;
         std::string reply;
-        int confirmed = 0;
-        for (const std::string& line : trace) {
-            if (line.rfind("Запрос ", 0) == 0)
+        std::vector<std::string> readCodes;
+        auto payload = [](const std::string& line) { return line.substr(line.find(':', line.find(' ') + 1) + 2); };
+        for (std::size_t i = mark; i < timedLines.size(); ++i) {
+            const std::string& line = timedLines[i];
+            const std::string readStart = "Читаем параметр: ";
+            if (line.rfind(readStart, 0) == 0 || line.rfind("Записываем параметр: ", 0) == 0) {
+                asked.emplace_back();
+                readCodes.push_back(line.rfind(readStart, 0) == 0 ? line.substr(readStart.size()) : "");
+            }
+            if (asked.empty())
+                continue;
+            if (line.rfind("Запрос ", 0) == 0) {
+                ++asked.back().frames;
                 request = payload(line);
-            else if (line.rfind("Ответ через ", 0) == 0)
+            } else if (line.rfind("Ответ через ", 0) == 0) {
                 reply = payload(line);
-            else if (line.rfind("Значение регистра ", 0) == 0 && line.ends_with(" записано")) {
-                EXPECT_TRUE(isOwnEcho(reply, request)) << line << ": " << reply;
-                ++confirmed;
+            } else if (line.rfind("Значение регистра ", 0) == 0 && line.ends_with(" записано")) {
+                asked.back().good = true;
+                asked.back().own = isOwnEcho(reply, request);
             }
         }
-        return confirmed;
+        // A read row shows what it read once the command is over.
+        for (std::size_t i = 0; i < readCodes.size(); ++i) {
+            if (readCodes[i].empty())
+                continue;
+            AskedRow& row = asked[asked.size() - readCodes.size() + i];
+            const Parameter& p = *findParameterByCode(readCodes[i]);
+            row.good = gui::cellColour(ctl::table, rowOfCode(p.code), column::code) == colourReadWritten;
+            row.own = p.readValue == own[p.code];
+        }
     }
+
+    // Judges every row asked so far once the device has had all it was sent; returns how many of
+    // them showed another row's value or echo, and how many failed.
+    std::pair<int, int> judge()
+    {
+        std::size_t frames = 0;
+        for (const AskedRow& row : asked)
+            frames += row.frames;
+        std::string shown = "trace:";
+        for (const std::string& line : timedLines)
+            shown += "\n  " + line;
+        EXPECT_TRUE(device.waitForRequests(frames, 30000));
+        expectRowsPaired(GetParam(), asked, requestLineTimes(timedLines, timedAt), device.answerTimesByRequest(), shown);
+        int wrong = 0;
+        int failed = 0;
+        for (const AskedRow& row : asked) {
+            wrong += row.good && !row.own;
+            failed += !row.good;
+        }
+        return {wrong, failed};
+    }
+
+    std::vector<std::string> timedLines;
+    std::vector<std::chrono::steady_clock::time_point> timedAt;
+    std::map<std::string, int> own;  // each row's register value, by code
+    std::vector<AskedRow> asked;
 };
 
 TEST_P(LateDeviceCommands, EveryRowGetsItsOwnRegister)
@@ -550,33 +627,13 @@ TEST_P(LateDeviceCommands, EveryRowGetsItsOwnRegister)
     selectTreeItem(treeItemChecked);
     const int rows = gui::tableRowCount(ctl::table);
     ASSERT_EQ(rows, 6);
-    auto parameterOf = [](int row) -> Parameter& { return *findParameterByKey(RowToKey.read(row)); };
-    auto good = [](int row) { return gui::cellColour(ctl::table, row, column::code) == colourReadWritten; };
-    std::vector<std::int32_t> own(static_cast<std::size_t>(rows));
-    auto setOwn = [&](int row, int value) {
-        own[static_cast<std::size_t>(row)] = value;
-        device.setHoldingRegister(parameterOf(row).address, static_cast<std::uint16_t>(value));
-    };
-    for (int row = 0; row < rows; ++row)
-        setOwn(row, row + 1);
-
-    std::size_t mark = traceLines().size();
-    clickButton(ctl::readAllButton);
-    for (int row = 0; row < rows; ++row) {
-        SCOPED_TRACE(parameterOf(row).code);
-        EXPECT_TRUE(good(row)) << shownTrace(mark);
-        EXPECT_EQ(parameterOf(row).readValue, own[static_cast<std::size_t>(row)]) << shownTrace(mark);
-    }
+    useShownRows();
+    runCommand([&] { clickButton(ctl::readAllButton); });
 
     // Read one, twice in a row.
     for (const int row : {rows - 2, rows - 1}) {
-        const std::string code = parameterOf(row).code;
-        SCOPED_TRACE(code);
         setOwn(row, 1000 + row);
-        mark = traceLines().size();
-        popupCommand(code, column::read, cmd::readCurrent);
-        EXPECT_TRUE(good(row)) << shownTrace(mark);
-        EXPECT_EQ(parameterOf(row).readValue, own[static_cast<std::size_t>(row)]) << shownTrace(mark);
+        runCommand([&] { popupCommand(parameterOf(row).code, column::read, cmd::readCurrent); });
     }
 
     // Copied to set and written, what was read goes back to its own register.
@@ -584,17 +641,64 @@ TEST_P(LateDeviceCommands, EveryRowGetsItsOwnRegister)
     for (int row = 0; row < rows; ++row)
         device.setHoldingRegister(parameterOf(row).address, 0);
     answers.push_back(gui::Answer::Yes);
-    mark = traceLines().size();
-    clickButton(ctl::writeAllButton);
+    runCommand([&] { clickButton(ctl::writeAllButton); });
     ASSERT_EQ(messages.size(), 1u);
+    const auto [wrong, failed] = judge();
+    EXPECT_EQ(wrong, 0);
+    // Every row the program reports written is written on the device.
     for (int row = 0; row < rows; ++row) {
-        SCOPED_TRACE(parameterOf(row).code);
-        EXPECT_EQ(device.holdingRegister(parameterOf(row).address), own[static_cast<std::size_t>(row)]) << shownTrace(mark);
+        const Parameter& p = parameterOf(row);
+        if (gui::cellColour(ctl::table, row, column::code) == colourReadWritten) {
+            EXPECT_EQ(device.holdingRegister(p.address), p.setValue & 0xFFFF) << p.code;
+        }
     }
-    EXPECT_EQ(ownEchoes(traceSince(mark)), rows) << shownTrace(mark);
 }
 
 INSTANTIATE_TEST_SUITE_P(Latencies, LateDeviceCommands, ::testing::ValuesIn(latenesses()), latenessName);
+
+// As a user meets it: read all of P0.0 (25 rows) and write them back with "Записать", time-out
+// 100 ms, on a device that answers 180 ± 36 ms late (or 400 ± 80 with 3 attempts) and leaves one
+// register unanswered, the first ten, or a fifth of its requests at random.
+class LateDeviceReadAndWriteAll : public LateDeviceCommands {};
+
+TEST_P(LateDeviceReadAndWriteAll, NoRowShowsAnotherRowsValueOrEcho)
+{
+    selectTreeItem(4);  // P0.0
+    ASSERT_EQ(gui::tableRowCount(ctl::table), 25);
+    useShownRows();
+    runCommand([&] { clickButton(ctl::readAllButton); });
+    const std::size_t readRows = asked.size();
+    int readWrong = 0;
+    for (const AskedRow& row : asked)
+        readWrong += row.good && !row.own;
+
+    popupCommand(parameterOf(0).code, column::set, cmd::copyAll);
+    // The rows the device never answers were not read: they write their initial values.
+    for (int row = 0; row < gui::tableRowCount(ctl::table); ++row)
+        if (parameterOf(row).access != 0)
+            setOwn(row, static_cast<int>(parameterOf(row).setValue & 0xFFFF));
+    answers.push_back(gui::Answer::Yes);
+    runCommand([&] { clickButton(ctl::writeAllButton); });
+    const auto [wrong, failed] = judge();
+    int written = 0;
+    for (std::size_t i = readRows; i < asked.size(); ++i)
+        written += asked[i].good && asked[i].own;
+    std::cout << "read all: " << readRows << " rows, " << readWrong << " show another row's value; write all: "
+              << asked.size() - readRows << " rows, " << written << " reported written; " << failed
+              << " rows failed in all\n";
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserScenarios, LateDeviceReadAndWriteAll,
+                         ::testing::Values(Lateness{"RTU", true, 1, 100, 180, 36, Unanswered::oneRegister},
+                                           Lateness{"ASCII", true, 1, 100, 180, 36, Unanswered::oneRegister},
+                                           Lateness{"RTU", true, 3, 100, 400, 80, Unanswered::oneRegister},
+                                           Lateness{"ASCII", true, 3, 100, 400, 80, Unanswered::oneRegister},
+                                           Lateness{"RTU", true, 1, 100, 180, 0, Unanswered::atRandom},
+                                           Lateness{"ASCII", true, 1, 100, 180, 0, Unanswered::atRandom},
+                                           Lateness{"RTU", true, 1, 100, 180, 0, Unanswered::leadingRun},
+                                           Lateness{"ASCII", true, 1, 100, 180, 0, Unanswered::leadingRun}),
+                         latenessName);
 
 class ParameterDetails : public AppTest {};
 

@@ -14,7 +14,11 @@ void LinkDeviceTest::SetUp()
 {
     ASSERT_TRUE(device.start());
     installLinkSink({
-        .traceLine = [this](std::string_view line) { trace.emplace_back(line); },
+        .traceLine =
+            [this](std::string_view line) {
+                trace.emplace_back(line);
+                traceTimes.push_back(std::chrono::steady_clock::now());
+            },
         .portUnavailable = [this](std::string_view text) { unavailablePortTexts.emplace_back(text); },
         .bufferNotAllocated = {},
     });

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -28,5 +29,6 @@ protected:
 
     SimulatedDevice device;
     std::vector<std::string> trace;
+    std::vector<std::chrono::steady_clock::time_point> traceTimes;  // when each line was traced
     std::vector<std::string> unavailablePortTexts;  // what portUnavailable was told, in order
 };

@@ -20,6 +20,7 @@
 #include "tests/link/link_device_test.h"
 #include "tests/link/link_test_buffers.h"
 #include "tests/support/late_devices.h"
+#include "tests/support/paired_rows.h"
 #include "tests/support/trace_text.h"
 
 namespace {
@@ -34,6 +35,26 @@ void waitForTheLineToSettle()
 }
 
 using Lines = std::vector<std::string>;
+
+// Three attempts each answered with noise in front of the reply fail on their checksums, unless the
+// device was still writing one of those answers when the program sent a later attempt (a machine
+// that kept the device's thread waiting): the reply behind the noise then comes in that attempt's
+// time, and the program rightly takes it, as every attempt asks the same. Judged by when the
+// program sent each attempt (its request lines as traced) and when the device had put each answer
+// on the line (its own record).
+void expectSpoiltUnlessAnAnswerOutlastedItsAttempt(std::uint16_t status,
+                                                   const std::vector<std::chrono::steady_clock::time_point>& attemptsSent,
+                                                   const std::vector<std::chrono::steady_clock::time_point>& answersDone)
+{
+    bool outlasted = false;
+    for (std::size_t k = 0; k + 1 < attemptsSent.size() && k < answersDone.size(); ++k)
+        outlasted = outlasted || answersDone[k] > attemptsSent[k + 1];
+    if (outlasted && status == statusGood) {
+        EXPECT_EQ(modbusRequest.values[0], 42);
+        return;
+    }
+    EXPECT_EQ(status, statusChecksumError);
+}
 
 const std::string readRequest = frameWithCrc("01 03 00 0A 00 01");
 
@@ -326,9 +347,10 @@ TEST_F(RequestEngine, AnswersOwedAfterTheRequestHasItsAnswerAreDroppedUnseen)
 }
 
 // A device silent through a whole wait for late answers is silent, not late: from then on a
-// request it leaves unanswered costs its attempts only, whether the device was silent from the
-// start or fell silent after answering, until it answers again. (A wait would add the attempts'
-// time and a time-out again: 400 ms a request here.)
+// request it leaves unanswered does not wait for its own answer, whether the device was silent from
+// the start or fell silent after answering, until it answers again. It listens only for what is left
+// of the wait of the request before, whose answer may still come: every other request, a time-out.
+// (A wait of its own would add the attempts' time and a time-out again: 400 ms a request here.)
 TEST_F(RequestEngine, ASilentDeviceCostsEachRequestItsAttemptsOnly)
 {
     waitTimer = 100;
@@ -354,8 +376,10 @@ TEST_F(RequestEngine, ASilentDeviceCostsEachRequestItsAttemptsOnly)
             EXPECT_EQ(silent.status, statusTimeout);
             EXPECT_EQ(silent.requests, 3u);
         }
-        // The attempts take 300 ms a request; the bound leaves a busy machine half as much again.
-        EXPECT_LT(sysclock::milliseconds() - start, silentRequests * 450);
+        // The attempts take 300 ms a request, and every other one listens 100 ms more (1.4 s in
+        // all); waiting each request's answers out would take 700 ms a request (2.8 s). The bound
+        // lies halfway, so a starved machine's wake-ups do not cross it.
+        EXPECT_LT(sysclock::milliseconds() - start, silentRequests * 525);
         device.setHoldingRegister(0x000A, 43);
         EXPECT_EQ(run(false).status, statusGood);
         EXPECT_EQ(modbusRequest.values[0], 43);
@@ -577,7 +601,12 @@ TEST_F(RequestEngine, AFloodOfGarbageFailsOnlyTheAttemptsItSpoils)
     EXPECT_EQ(once.trace[2], "Ошибка CRC16");
 
     device.queueFault(Fault::garbageFirst(noise), 3);
-    EXPECT_EQ(run(false).status, statusChecksumError);
+    const std::size_t mark = traceLines().size();
+    modbusRead();
+    ASSERT_TRUE(device.waitForRequests(3, 5000));
+    expectSpoiltUnlessAnAnswerOutlastedItsAttempt(modbusRequest.status, requestLineTimes(traceLines(), traceTimes, mark),
+                                                  device.answerTimes());
+    device.clearRequests();
     const Outcome after = run(false);
     EXPECT_EQ(after.status, statusGood);
     EXPECT_EQ(modbusRequest.values[0], 42);
@@ -683,9 +712,11 @@ TEST_F(AsciiRequestEngine, AFloodOfGarbageFailsOnlyTheAttemptsItSpoils)
 
     device.clearRequests();
     device.queueFault(Fault::garbageFirst(noise), 3);
+    const std::size_t mark = traceLines().size();
     modbusRead();
-    EXPECT_EQ(modbusRequest.status, statusChecksumError);
     ASSERT_TRUE(device.waitForRequests(3, 5000));
+    expectSpoiltUnlessAnAnswerOutlastedItsAttempt(modbusRequest.status, requestLineTimes(traceLines(), traceTimes, mark),
+                                                  device.answerTimes());
     waitForTheLineToSettle();
     modbusRead();
     EXPECT_EQ(modbusRequest.status, statusGood);
@@ -694,11 +725,12 @@ TEST_F(AsciiRequestEngine, AFloodOfGarbageFailsOnlyTheAttemptsItSpoils)
 
 // A late answer serves a further attempt of its own request, or the request itself after its last
 // attempt, which asks the same; it never passes for a later request's reply, not even where the
-// reply names no register (reads) or a write echo repeats a value. Every request gets its own.
+// reply names no register (reads) or a write echo repeats a value, nor where the device leaves some
+// requests unanswered. Every request the device answered gets its own answer, but for the one right
+// after requests left unanswered. Judged by when the device really answered.
 class LateDevice : public LinkDeviceTest, public ::testing::WithParamInterface<Lateness> {
 protected:
     static constexpr std::uint16_t firstRegister = 0x0010;
-    static constexpr int registers = 3;
 
     LateDevice() : LinkDeviceTest(GetParam().deviceOptions()) {}
 
@@ -706,49 +738,50 @@ protected:
     {
         LinkDeviceTest::SetUp();
         openDevicePort(GetParam().framing.c_str());
-        for (int r = 0; r < registers; ++r)
-            device.setHoldingRegister(static_cast<std::uint16_t>(firstRegister + r), ownValue(r));
-        GetParam().applyTo(device);
+        std::vector<std::uint16_t> registers;
+        for (int r = 0; r < rows(); ++r) {
+            registers.push_back(address(r));
+            device.setHoldingRegister(address(r), readValue(r));
+        }
+        GetParam().applyTo(device, registers);
         modbusRequest.deviceAddress = 1;
         modbusRequest.registerTable = 4;
         modbusRequest.count = 1;
+        device.clearRequests();
     }
 
-    static std::uint16_t ownValue(int r) { return static_cast<std::uint16_t>(0x0100 + r); }
+    int rows() const { return GetParam().unanswered == Unanswered::none ? 3 : 7; }
+    static std::uint16_t address(int r) { return static_cast<std::uint16_t>(firstRegister + r); }
+    // Each register holds its own value and is written another, so a value tells whose it is.
+    static std::uint16_t readValue(int r) { return static_cast<std::uint16_t>(0x0100 + r); }
+    static std::uint16_t writtenValue(int r) { return static_cast<std::uint16_t>(0x0200 + r); }
+    int rowOfValue(std::uint16_t value) const
+    {
+        for (int r = 0; r < rows(); ++r)
+            if (value == readValue(r) || value == writtenValue(r))
+                return r;
+        return -1;
+    }
 
-    // Reads register r, or writes 7 to it: the request succeeds with its own answer, a read the
-    // register's value, a write the echo of its own frame.
-    void expectOwnAnswer(int r, bool write)
+    // Reads or writes row r's register as the program does, and what it showed.
+    AskedRow ask(int r, bool write)
     {
         const std::size_t mark = traceLines().size();
-        const auto address = static_cast<std::uint16_t>(firstRegister + r);
-        modbusRequest.startRegister = address;
-        modbusRequest.values[0] = write ? 7 : 0xBEEF;
+        modbusRequest.startRegister = address(r);
+        modbusRequest.values[0] = write ? writtenValue(r) : 0xBEEF;
         if (write)
             modbusWrite();
         else
             modbusRead();
-        const Lines trace = traceSince(mark);
-        std::string shown;
-        for (const std::string& line : trace)
-            shown += "\n  " + line;
-        SCOPED_TRACE((write ? "write to " : "read of ") + std::to_string(address) + ", trace:" + shown);
-        ASSERT_EQ(modbusRequest.status, statusGood);
-        if (write) {
-            EXPECT_TRUE(isOwnEcho(lastLineAfter(trace, "Ответ через "), lastLineAfter(trace, "Запрос ")));
-            EXPECT_EQ(device.holdingRegister(address), 7);
-        } else {
-            EXPECT_EQ(modbusRequest.values[0], device.holdingRegister(address));
+        const Lines lines = traceSince(mark);
+        AskedRow row{static_cast<std::size_t>(requestLineCount(lines)), modbusRequest.status == statusGood};
+        if (row.good && write) {
+            row.own = isOwnEcho(lastLineAfter(lines, "Ответ через "), lastLineAfter(lines, "Запрос "));
+            EXPECT_EQ(device.holdingRegister(address(r)), writtenValue(r));
+        } else if (row.good) {
+            row.own = rowOfValue(modbusRequest.values[0]) == r;
         }
-        // An answer is timed from the frame it answers, which the device took at least its lowest
-        // latency to answer (less a moment: the frame is timed once the driver has sent it).
-        const int lowest = GetParam().latencyMs - GetParam().swingMs - GetParam().waitTimerMs / 2;
-        const std::string replyPrefix = "Ответ через ";
-        for (const std::string& line : trace) {
-            if (line.rfind(replyPrefix, 0) == 0) {
-                EXPECT_GE(std::stoi(line.substr(replyPrefix.size())), lowest) << line;
-            }
-        }
+        return row;
     }
 
     // The text after the last line of the trace that starts with `prefix`.
@@ -763,16 +796,41 @@ protected:
 
 TEST_P(LateDevice, EveryRequestGetsItsOwnAnswer)
 {
-    for (int r = 0; r < registers; ++r)
-        expectOwnAnswer(r, false);
-    // The same value to each register: only the register tells one echo from another.
-    for (int r = 0; r < registers; ++r)
-        expectOwnAnswer(r, true);
-    for (int r = 0; r < registers; ++r)
-        expectOwnAnswer(r, false);
+    const std::size_t mark = traceLines().size();
+    std::vector<AskedRow> asked;
+    std::vector<std::size_t> rowMarks;
+    // The same value to each register would tell one echo from another by the register only.
+    for (bool write : {false, true, false})
+        for (int r = 0; r < rows(); ++r) {
+            rowMarks.push_back(traceLines().size());
+            asked.push_back(ask(r, write));
+        }
+    rowMarks.push_back(traceLines().size());
+    std::size_t frames = 0;
+    for (const AskedRow& row : asked)
+        frames += row.frames;
+    std::string shown = "trace:";
+    for (const std::string& line : traceSince(mark))
+        shown += "\n  " + line;
+    ASSERT_TRUE(device.waitForRequests(frames, 30000)) << shown;
+    const std::size_t judged = expectRowsPaired(GetParam(), asked, requestLineTimes(traceLines(), traceTimes, mark),
+                                                device.answerTimesByRequest(), shown);
+
+    // An answer is timed from the frame it answers by count, which the device took at least its
+    // lowest latency to answer (less a moment: the frame is timed once the driver has sent it). A
+    // count gone wrong towards a later frame shows a shorter time.
+    const int lowest = GetParam().latencyMs - GetParam().swingMs - GetParam().waitTimerMs / 2;
+    const std::string replyPrefix = "Ответ через ";
+    for (std::size_t i = mark; i < rowMarks[judged]; ++i) {
+        const std::string& line = traceLines()[i];
+        if (line.rfind(replyPrefix, 0) == 0) {
+            EXPECT_GE(std::stoi(line.substr(replyPrefix.size())), lowest) << line;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Latencies, LateDevice, ::testing::ValuesIn(latenesses()), latenessName);
+INSTANTIATE_TEST_SUITE_P(Unanswered, LateDevice, ::testing::ValuesIn(unansweredLatenesses()), latenessName);
 
 // One attempt, answered just after its time-out: the answer is still the request's own, and none
 // of the answers passes for the next request's.

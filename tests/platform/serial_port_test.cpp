@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -299,15 +300,23 @@ TEST_F(SerialPortTest, VanishedDeviceReadsAsSilenceAndIsReported)
     EXPECT_FALSE(serial::open(port, pty.path, {}));
 }
 
+// A hang-up during a wait is noticed by the wait. Judged by when the thread really hung up: one
+// the machine let run only at the end of the wait, or after it, is noticed by the next wait.
 TEST_F(SerialPortTest, LossIsNoticedByWaitingAndReading)
 {
     ASSERT_TRUE(serial::open(port, pty.path, {}));
-    std::thread device([this] {
+    std::atomic<std::int64_t> hungUpMs{-1};
+    std::thread device([&] {
         sysclock::sleep(20);
         pty.closeMaster();
+        hungUpMs = sysclock::milliseconds();
     });
     EXPECT_EQ(serial::waitForInput(port, 0, 200), 0);
+    const std::int64_t waitEndedMs = sysclock::milliseconds();
     device.join();
+    if (hungUpMs >= waitEndedMs - 50) {
+        EXPECT_EQ(serial::waitForInput(port, 0, 200), 0);
+    }
     EXPECT_TRUE(serial::portLost(port));
 
     serial::Port other;

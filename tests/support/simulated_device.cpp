@@ -233,6 +233,10 @@ bool SimulatedDevice::start()
         answerDelayMs = 0;
         answerLatencyMs = 0;
         answerSwingMs = 0;
+        unanswered = nullptr;
+        requestsTaken = 0;
+        requestsBeforeClear = 0;
+        requestAnswered.clear();
     }
     pending.clear();
     nextRequestStart.clear();
@@ -368,6 +372,12 @@ void SimulatedDevice::setAnswerLatency(int ms, int swingMs)
     swungAnswers = 0;
 }
 
+void SimulatedDevice::leaveUnanswered(std::function<bool(const Bytes& rtuRequest)> which)
+{
+    std::lock_guard guard(lock);
+    unanswered = std::move(which);
+}
+
 std::vector<Bytes> SimulatedDevice::requests() const
 {
     std::lock_guard guard(lock);
@@ -392,6 +402,12 @@ std::vector<std::chrono::steady_clock::time_point> SimulatedDevice::answerTimes(
     return sentTimes;
 }
 
+std::vector<std::optional<std::chrono::steady_clock::time_point>> SimulatedDevice::answerTimesByRequest() const
+{
+    std::lock_guard guard(lock);
+    return requestAnswered;
+}
+
 void SimulatedDevice::clearRequests()
 {
     std::lock_guard guard(lock);
@@ -399,6 +415,8 @@ void SimulatedDevice::clearRequests()
     receivedTimes.clear();
     sentTimes.clear();
     sentAnswers.clear();
+    requestAnswered.clear();
+    requestsBeforeClear = requestsTaken;
     handledRequests = 0;
 }
 
@@ -494,7 +512,7 @@ void SimulatedDevice::deliverDueAnswers()
     while (!pending.empty() && pending.front().due <= std::chrono::steady_clock::now()) {
         const PendingAnswer answer = std::move(pending.front());
         pending.pop_front();
-        deliver(answer.line, answer.fault);
+        deliver(answer.line, answer.fault, answer.request);
         countHandled();
     }
 }
@@ -531,15 +549,20 @@ void SimulatedDevice::handle(const Bytes& lineRequest)
     Fault fault;
     int latencyMs = 0;
     const auto arrived = std::chrono::steady_clock::now();
+    const std::size_t request = requestsTaken;
     {
         std::lock_guard guard(lock);
         receivedRequests.push_back(lineRequest);
         receivedTimes.push_back(arrived);
+        requestAnswered.emplace_back();
+        ++requestsTaken;
         if (!faults.empty()) {
             fault = faults.front().fault;
             if (--faults.front().remaining == 0)
                 faults.pop_front();
         }
+        if (unanswered && unanswered(rtuFormOf(lineRequest)))
+            fault.silent = true;
         const int swing = std::array{0, answerSwingMs, -answerSwingMs}[swungAnswers++ % 3];
         if (answerDelayMs > 0)
             fault.delayMs += answerDelayMs + swing;
@@ -548,7 +571,7 @@ void SimulatedDevice::handle(const Bytes& lineRequest)
     }
     const std::optional<Bytes> line = answerTo(lineRequest, fault);
     if (line && latencyMs > 0) {
-        PendingAnswer answer{arrived + std::chrono::milliseconds(latencyMs + fault.delayMs), *line, fault};
+        PendingAnswer answer{arrived + std::chrono::milliseconds(latencyMs + fault.delayMs), *line, fault, request};
         answer.fault.delayMs = 0;
         const auto at = std::upper_bound(pending.begin(), pending.end(), answer.due,
                                          [](auto due, const PendingAnswer& other) { return due < other.due; });
@@ -556,20 +579,27 @@ void SimulatedDevice::handle(const Bytes& lineRequest)
         return;
     }
     if (line)
-        deliver(*line, fault);
+        deliver(*line, fault, request);
     countHandled();
+}
+
+// The request as an RTU frame with its CRC (an ASCII request decoded), or nothing when it is not
+// a good ASCII frame.
+Bytes SimulatedDevice::rtuFormOf(const Bytes& lineRequest) const
+{
+    if (!settings.ascii)
+        return lineRequest;
+    std::optional<Bytes> body = asciiBody(lineRequest);
+    if (!body)
+        return {};
+    appendCrc(*body);
+    return *body;
 }
 
 // The answer as it goes on the line, or nothing for a request left unanswered.
 std::optional<Bytes> SimulatedDevice::answerTo(const Bytes& lineRequest, const Fault& fault)
 {
-    Bytes rtuRequest = lineRequest;
-    if (settings.ascii) {
-        const std::optional<Bytes> body = asciiBody(lineRequest);
-        rtuRequest = body ? *body : Bytes{};
-        if (body)
-            appendCrc(rtuRequest);
-    }
+    const Bytes rtuRequest = rtuFormOf(lineRequest);
     const bool wellFormed = rtuRequest.size() >= 4 && crc16(rtuRequest) == 0;
     const bool forUs = wellFormed && rtuRequest[0] == settings.address;
 
@@ -627,17 +657,17 @@ std::optional<Bytes> SimulatedDevice::answerTo(const Bytes& lineRequest, const F
     return std::nullopt;
 }
 
-void SimulatedDevice::deliver(const Bytes& line, const Fault& fault)
+void SimulatedDevice::deliver(const Bytes& line, const Fault& fault, std::optional<std::size_t> request)
 {
     {
         std::lock_guard guard(lock);
         sentAnswers.push_back(line);
     }
-    send(line, fault);
-    {
-        std::lock_guard guard(lock);
-        sentTimes.push_back(std::chrono::steady_clock::now());
-    }
+    const auto firstByte = send(line, fault);
+    std::lock_guard guard(lock);
+    sentTimes.push_back(std::chrono::steady_clock::now());
+    if (request && *request >= requestsBeforeClear && *request - requestsBeforeClear < requestAnswered.size())
+        requestAnswered[*request - requestsBeforeClear] = firstByte;
 }
 
 void SimulatedDevice::countHandled()
@@ -672,26 +702,30 @@ Bytes SimulatedDevice::answerFromLibmodbus(const Bytes& rtuRequest)
     return answer;
 }
 
-void SimulatedDevice::send(const Bytes& lineBytes, const Fault& fault)
+// Returns when the first byte went on the line, if one did.
+std::optional<std::chrono::steady_clock::time_point> SimulatedDevice::send(const Bytes& lineBytes, const Fault& fault)
 {
     // Pauses end early when the test stops the device.
     auto pause = [&](int ms) {
         pollfd wake{wakeFds[0], POLLIN, 0};
         return wakeFds[0] < 0 || poll(&wake, 1, ms) == 0;
     };
+    std::optional<std::chrono::steady_clock::time_point> firstByte;
     if (fault.delayMs > 0 && !pause(fault.delayMs))
-        return;
+        return firstByte;
     const std::size_t limit =
         fault.vanishAfter >= 0 ? std::min(lineBytes.size(), std::size_t(fault.vanishAfter)) : lineBytes.size();
     const std::size_t chunk =
         fault.gapMs > 0 ? std::size_t(std::max(fault.chunkSize, 1)) : std::max<std::size_t>(limit, 1);
     for (std::size_t at = 0; at < limit; at += chunk) {
         if (at > 0 && fault.gapMs > 0 && !pause(fault.gapMs))
-            return;
+            return firstByte;
         std::lock_guard guard(lineWrite);
         const std::size_t end = std::min(limit, at + chunk);
         const std::int64_t deadline = nowMs() + lineWriteLimitMs;
         for (std::size_t put = at; put < end && lineFd >= 0 && nowMs() < deadline;) {
+            if (!firstByte)
+                firstByte = std::chrono::steady_clock::now();
             const ssize_t wrote = ::write(lineFd, lineBytes.data() + put, end - put);
             if (wrote > 0) {
                 put += std::size_t(wrote);
@@ -703,6 +737,7 @@ void SimulatedDevice::send(const Bytes& lineBytes, const Fault& fault)
     }
     if (fault.vanishAfter >= 0)
         closeLine();
+    return firstByte;
 }
 
 void SimulatedDevice::closeLine()

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -108,6 +109,10 @@ public:
     // sent meanwhile are taken at once and answered each its own delay after itself. A swing
     // varies it as for setAnswerDelay.
     void setAnswerLatency(int ms, int swingMs = 0);
+    // From now on the device leaves unanswered every request (its RTU frame, checksum included)
+    // for which `which` says so, as a drive does with a register it does not serve or a frame lost
+    // on the line. It is asked in the device's thread, once per request, in their order.
+    void leaveUnanswered(std::function<bool(const Bytes& rtuRequest)> which);
 
     // Every request as it arrived on the line (ASCII text in ASCII mode), oldest first, and every
     // answer as it was put on the line.
@@ -118,6 +123,10 @@ public:
     // the answer itself).
     std::vector<std::chrono::steady_clock::time_point> requestTimes() const;
     std::vector<std::chrono::steady_clock::time_point> answerTimes() const;
+    // For each request of requests(), when the first byte of its answer went on the line, or
+    // nothing while it has none (left unanswered, or not yet due): what the device really did,
+    // however late its thread was let run.
+    std::vector<std::optional<std::chrono::steady_clock::time_point>> answerTimesByRequest() const;
     void clearRequests();
     // True once `count` requests have been answered (or left unanswered), within `timeoutMs`.
     // The terminal delivers written bytes a moment later: wait for them on the port, not here.
@@ -148,16 +157,18 @@ private:
         std::chrono::steady_clock::time_point due;
         Bytes line;
         Fault fault;
+        std::size_t request;  // its number among all requests since start()
     };
 
     void handle(const Bytes& lineRequest);
     std::optional<Bytes> answerTo(const Bytes& lineRequest, const Fault& fault);
-    void deliver(const Bytes& line, const Fault& fault);
+    Bytes rtuFormOf(const Bytes& lineRequest) const;
+    void deliver(const Bytes& line, const Fault& fault, std::optional<std::size_t> request);
     void deliverDueAnswers();
     int msUntilNextDue() const;
     void countHandled();
     Bytes answerFromLibmodbus(const Bytes& rtuRequest);
-    void send(const Bytes& lineBytes, const Fault& fault);
+    std::optional<std::chrono::steady_clock::time_point> send(const Bytes& lineBytes, const Fault& fault);
     void closeLine();
     void releaseTerminalNumber();
 
@@ -186,6 +197,10 @@ private:
     std::vector<std::chrono::steady_clock::time_point> receivedTimes;
     std::vector<std::chrono::steady_clock::time_point> sentTimes;
     std::vector<Bytes> sentAnswers;
+    std::vector<std::optional<std::chrono::steady_clock::time_point>> requestAnswered;  // by request
+    std::size_t requestsBeforeClear = 0;  // requests taken since start() that clearRequests() forgot
+    std::size_t requestsTaken = 0;        // since start()
+    std::function<bool(const Bytes&)> unanswered;
     std::size_t handledRequests = 0;
     bool gone = false;
     std::thread worker;

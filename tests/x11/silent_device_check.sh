@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A device that falls silent after Connect (powered off, its cable pulled at the drive) costs each
-# row of a read its attempts and no more: read all of P0.0's 25 rows, at the settings' time-out of
-# 100 ms and 3 attempts, is over within 11.75 s of the click. The attempts alone take 7.5 s; a wait
-# for late answers after every row would take 17.5 s. A bound of correctness, not a speed target.
+# row of a read its attempts, and every other row what is left of the wait of the row before it (a
+# time-out): read all of P0.0's 25 rows, at the settings' time-out of 100 ms and 3 attempts, is over
+# within 11.75 s of the click. The attempts alone take 7.5 s, with those waits 8.7 s; a wait for
+# late answers after every row would take 17.5 s. A bound of correctness, not a speed target.
 source "$(dirname "$0")/session.sh"
 PARAMORA_BINARY=${PARAMORA_WITH_DEVICE:-}
 x11_require
