@@ -275,16 +275,36 @@ void giveHeldInputWhile(Condition goOn)
         holdIsOver();
 }
 
+bool takingInSentInput = false;
+
 }  // namespace
 
 // Inside a dialog's own loop, held input goes on as long as that dialog is open: the program waits
-// in it for the user.
+// in it for the user. (Not while the input sent so far is being taken in: the window that is
+// opening gives it on once it is open.)
 void replayHeldInputInDialog()
 {
     dialogReplayQueued = false;
     QWidget* dialog = QApplication::activeModalWidget();
-    if (dialog && !replaying)
+    if (dialog && !replaying && !takingInSentInput)
         giveHeldInputWhile([dialog] { return dialog->isVisible() && QApplication::activeModalWidget() == dialog; });
+}
+
+// Input given while some is held was given before the window a command opens now could take it:
+// all the window system has sent so far joins the hold, aimed where it came, before the window (a
+// modal one blocking those it came to) opens.
+void holdInputSentSoFar()
+{
+    auto& held = heldInput();
+    if (replaying || takingInSentInput || held.empty())
+        return;
+    QWindow* ours = held.back().window;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (!ours && top->isVisible() && top->windowHandle())
+            ours = top->windowHandle();
+    takingInSentInput = true;
+    takeInInputSentSoFar(ours);
+    takingInSentInput = false;
 }
 
 void installInputHold() { QCoreApplication::instance()->installEventFilter(new InputHold); }

@@ -85,7 +85,9 @@ void windowOpening(QWidget* window, bool takesKeyboard)
     std::erase_if(opened, [window](const OpenedWindow& o) { return !o.window || o.window == window; });
     if (!inputHeld())
         return;
-    opened.push_back({window, userTimeNow(), takesKeyboard});
+    const quint64 upBy = userTimeNow();
+    holdInputSentSoFar();
+    opened.push_back({window, upBy, takesKeyboard});
     // A dialog takes it once its own loop runs.
     QTimer::singleShot(0, window, replayHeldInputInDialog);
 }

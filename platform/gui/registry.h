@@ -138,6 +138,10 @@ void replayHeldInput();
 void replayHeldInputInDialog();
 bool inputHeld();
 void dropHeldInput();
+// While input is held, all the window system has sent so far joins the hold
+// (input_sent_so_far.cpp takes it in through the window given).
+void holdInputSentSoFar();
+void takeInInputSentSoFar(QWindow* ours);
 
 // Windows opened while input is held (opened_windows.cpp). The time of a piece of input is the
 // window system's (ms), as the user gave it.
