@@ -27,7 +27,10 @@ for state in idle stopped typing; do
     x11_mark_log
     requests=$(x11_requests_logged)
     case $state in
-        idle) click_connect ;;
+        idle)
+            x11_grab "$X11_DIR/before_box.png"
+            click_connect
+            ;;
         stopped)
             x11_signal_program STOP
             click_connect
@@ -46,6 +49,12 @@ for state in idle stopped typing; do
     xdotool mousemove "$connect_x" "$connect_y"  # where the idle program has it: off the OK
     x11_geometry "$box"
     ok_x=$((X + WIDTH - 49)) ok_y=$((Y + HEIGHT - 22))
+    if [ "$state" = idle ]; then
+        # The box mapped is not yet the box painted (a busy machine, a compositing manager): the
+        # idle program's picture of it is taken once its place shows something new.
+        convert "$X11_DIR/before_box.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$X11_DIR/under_box.png"
+        x11_area_leaves "$X11_DIR/under_box.png" "$WIDTH" "$HEIGHT" "$X" "$Y" || x11_fail "idle: the box never showed"
+    fi
     # The box painted, as on the idle program, comes after the input given before it; and the box is
     # still there to be answered.
     x11_compare_with_idle box "$state: the box shows otherwise than on the idle program" "$state" \
