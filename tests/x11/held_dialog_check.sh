@@ -25,10 +25,17 @@ click_menu_item() {
     xdotool mousemove $((X + $1 + 47)) $((Y + $2)) click 1
 }
 
-# The window named $1 is up (on the idle program), or input goes on at once (on a busy one).
+# The window named $1 is up (on the idle program); to a busy one the user goes on after the moment
+# a window takes to come up once the program runs: the program judges that moment by its own work,
+# which on a loaded machine takes longer than the few milliseconds between xdotool's keys (input
+# given before it was meant for the windows behind, as on the idle program).
+user_waits_for_window_s=1
 x11_step_window() {
-    [ "$X11_GIVE_STATE" != idle ] || x11_wait_window "$1" >/dev/null
-    [ "$X11_GIVE_STATE" != idle ] || x11_activate "$X11_FOUND"
+    if [ "$X11_GIVE_STATE" = idle ]; then
+        x11_activate "$(x11_wait_window "$1")"
+    else
+        sleep "$user_waits_for_window_s"
+    fi
 }
 
 type_file_name() {
