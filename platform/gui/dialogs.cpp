@@ -41,7 +41,6 @@ std::optional<FileDialogAnswer> fileDialog(const FileDialogRequest& request)
     if (responder)
         return responder(request);
     initialise();
-    detail::dropHeldInput();  // meant for the windows behind the dialog
     QStringList filters;
     for (const auto& pattern : request.patterns)
         filters << detail::qs(pattern);
@@ -61,6 +60,7 @@ std::optional<FileDialogAnswer> fileDialog(const FileDialogRequest& request)
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
+    detail::windowOpening(&dialog, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return FileDialogAnswer{detail::str(dialog.selectedFiles().front()),

@@ -79,6 +79,8 @@ bool takeQueuedEvent(Event& taken)
             continue;
         if (termination == Termination::Queued && isTerminationEvent(next.event))
             termination = Termination::Handling;
+        if (next.fromUser)
+            detail::userCommandTaken();
         taken = next.event;
         return true;
     }

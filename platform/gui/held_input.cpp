@@ -10,12 +10,16 @@
 // as it would the live event (to a drop-down that holds the keyboard and the mouse by then). A
 // close the window manager asks for, a new size it gives, and text an input method gives wait in
 // the same line.
+//
+// Which held input a window the command opened takes is the job of opened_windows.cpp.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -29,10 +33,15 @@
 namespace gui::detail {
 namespace {
 
+// What a held event is given to: the window it came to, or one a command opened since.
+using Delivery = std::function<void(QWindow* window, bool toOpenedWindow)>;
+
 struct HeldInput {
     QPointer<QWindow> window;
     QEvent::Type type;
-    std::function<void(QWindow*)> deliver;
+    Delivery deliver;
+    quint64 given = 0;       // when the user gave it, on the window system's clock (ms)
+    QPoint globalPosition;   // where, for the mouse and the wheel
     bool makesDoubleClick = false;  // a press the double click after it stands for
 };
 
@@ -42,29 +51,63 @@ std::deque<HeldInput>& heldInput()
     return held;
 }
 
+// Qt gives no input to a window a modal dialog blocks (the dialog's own windows and drop-downs are
+// not blocked).
+bool blockedByModalDialog(QWindow* window)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == window) {
+            for (QWidget* w = top; w; w = w->parentWidget())
+                if (w == modal)
+                    return false;
+            return true;
+        }
+    return false;
+}
+
 bool replaying = false;
+bool dialogReplayQueued = false;
 // Qt marks the press that makes a double click, and the window takes it in (it becomes the button
 // held down) without passing it on to the control: a press made afresh has no mark, so the control
 // is kept from seeing it here.
 bool keepPressFromControl = false;
 
+// Item views lay their items out (their rows, their scroll range) on a timer that the program,
+// back waiting for input, would have let run before the live event came.
+class PendingItemLayout : public QAbstractItemView {
+public:
+    static void doneIn(QAbstractItemView* view) { (view->*&PendingItemLayout::executeDelayedItemsLayout)(); }
+};
+
+void layOutItemViews()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->isVisible())
+            PendingItemLayout::doneIn(view);
+}
+
 // As the window system delivers it (sendEvent would make it the program's own).
 void deliver(QWindow* window, QEvent* event) { QCoreApplication::instance()->notify(window, event); }
 
 // Mouse and wheel events share their point with the device's current one, which later input moves
-// on: their values are kept and the event is made afresh for the window. A key event or a close is
-// its own; an input method's text goes to whatever has the keyboard then, as it would have live.
-std::function<void(QWindow*)> deliveryOf(const QEvent* given)
+// on: their values are kept and the event is made afresh for the window, at the same point of the
+// screen. A key event or a close is its own; an input method's text goes to whatever has the
+// keyboard then (in the window a command opened, where it goes there), as it would have live.
+Delivery deliveryOf(const QEvent* given)
 {
     const QEvent::Type type = given->type();
     if (type != QEvent::Wheel && !dynamic_cast<const QMouseEvent*>(given)) {
         std::shared_ptr<QEvent> own(given->clone());
         if (type == QEvent::InputMethod)
-            return [own](QWindow*) {
-                if (QObject* focus = QGuiApplication::focusObject())
+            return [own](QWindow* window, bool toOpenedWindow) {
+                QObject* focus = toOpenedWindow ? window->focusObject() : QGuiApplication::focusObject();
+                if (focus)
                     QCoreApplication::sendEvent(focus, own.get());
             };
-        return [own](QWindow* window) { deliver(window, own.get()); };
+        return [own](QWindow* window, bool) { deliver(window, own.get()); };
     }
     const auto* event = static_cast<const QInputEvent*>(given);
     const Qt::KeyboardModifiers modifiers = event->modifiers();
@@ -78,8 +121,9 @@ std::function<void(QWindow*)> deliveryOf(const QEvent* given)
         const Qt::ScrollPhase phase = wheel->phase();
         const bool inverted = wheel->inverted();
         const Qt::MouseEventSource source = wheel->source();
-        return [=](QWindow* window) {
-            QWheelEvent again(position, global, pixels, angle, buttons, modifiers, phase, inverted, source, device);
+        return [=](QWindow* window, bool toOpenedWindow) {
+            const QPointF at = toOpenedWindow ? QPointF(window->mapFromGlobal(global.toPoint())) : position;
+            QWheelEvent again(at, global, pixels, angle, buttons, modifiers, phase, inverted, source, device);
             again.setTimestamp(timestamp);
             deliver(window, &again);
         };
@@ -89,11 +133,28 @@ std::function<void(QWindow*)> deliveryOf(const QEvent* given)
     const QPointingDevice* device = mouse->pointingDevice();
     const Qt::MouseButton button = mouse->button();
     const Qt::MouseButtons buttons = mouse->buttons();
-    return [=](QWindow* window) {
-        QMouseEvent again(type, position, scene, global, button, buttons, modifiers, device);
+    return [=](QWindow* window, bool toOpenedWindow) {
+        const QPointF at = toOpenedWindow ? QPointF(window->mapFromGlobal(global.toPoint())) : position;
+        QMouseEvent again(type, at, toOpenedWindow ? at : scene, global, button, buttons, modifiers, device);
         again.setTimestamp(timestamp);
         deliver(window, &again);
     };
+}
+
+// When the user gave the event (the window system's time); one without a time of its own (a close,
+// an input method's text) came right after the input before it.
+quint64 timeGiven(const QEvent* event, const std::deque<HeldInput>& heldBefore)
+{
+    if (const auto* input = dynamic_cast<const QInputEvent*>(event); input && input->timestamp() != 0)
+        return input->timestamp();
+    return heldBefore.empty() ? lastInputTaken() : heldBefore.back().given;
+}
+
+QPoint globalPositionOf(const QEvent* event)
+{
+    if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event))
+        return pointer->globalPosition().toPoint();
+    return {};
 }
 
 // What the window system gives a window of the user's own doing. A touch screen or a tablet comes
@@ -135,8 +196,8 @@ QWindow* windowOf(QObject* receiver)
 
 // Input goes to the window the window system gave it to, which then finds the control under the
 // cursor or with the keyboard; held, it waits there, and anything that comes after it waits behind
-// it. A question box (a modal dialog) takes its answer at once: the program is inside a command,
-// waiting for it.
+// it. A question box (a modal dialog) takes its answer at once, the program being inside a command
+// waiting for it, once the input held before it has been given.
 class InputHold : public QObject {
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
@@ -145,19 +206,26 @@ protected:
             keepPressFromControl = false;
             return true;
         }
-        if (replaying || !isUserInput(event->type()) || !isGivenByTheWindowSystem(receiver, event->type()) ||
-            QApplication::activeModalWidget())
+        if (replaying || !isUserInput(event->type()) || !isGivenByTheWindowSystem(receiver, event->type()))
             return false;
         auto& held = heldInput();
-        if (held.empty() && !userEventPending())
+        const bool inDialog = QApplication::activeModalWidget() != nullptr;
+        if (held.empty() && (inDialog || !userEventPending())) {
+            inputTaken(timeGiven(event, held));
             return false;
+        }
         if (event->type() == QEvent::MouseButtonDblClick) {
             const auto press = std::find_if(held.rbegin(), held.rend(),
                                             [](const HeldInput& h) { return h.type == QEvent::MouseButtonPress; });
             if (press != held.rend())
                 press->makesDoubleClick = true;
         }
-        held.push_back({windowOf(receiver), event->type(), deliveryOf(event)});
+        held.push_back({windowOf(receiver), event->type(), deliveryOf(event), timeGiven(event, held),
+                        globalPositionOf(event)});
+        if (inDialog && !dialogReplayQueued) {
+            dialogReplayQueued = true;
+            QTimer::singleShot(0, qApp, replayHeldInputInDialog);
+        }
         // A held close has closed nothing yet; a key held is no shortcut, and waits as the window's.
         if (event->type() == QEvent::Close)
             event->ignore();
@@ -167,45 +235,103 @@ protected:
     }
 };
 
+// Gives held input on while the condition holds, each piece where the live one would have gone.
+template <typename Condition>
+void giveHeldInputWhile(Condition goOn)
+{
+    auto& held = heldInput();
+    while (!held.empty() && goOn()) {
+        // The live event would have found done what the program left to Qt (rows a table shows
+        // through a queued call, layouts, a repaint, the rows and scroll range an item view lays
+        // out on its timer): the program was back waiting for it. Only that work is done here:
+        // what the window system gave since (a change of focus, a crossing) and other timers come
+        // after the held input, as they came after it live, and never between a held press and
+        // its release.
+        QCoreApplication::sendPostedEvents();
+        layOutItemViews();
+        if (!goOn())
+            break;
+        HeldInput next = std::move(held.front());
+        held.pop_front();
+        QWindow* to = next.window;
+        QWidget* opened = next.type == QEvent::Resize || next.type == QEvent::Close
+                              ? nullptr
+                              : openedWindowMeeting(next.type, next.given, next.globalPosition);
+        if (opened) {
+            to = opened->windowHandle();
+            if (isKeyboardInput(next.type))
+                makeActiveAsTheManagerWould(opened);
+        }
+        // A window hidden meanwhile would have been given nothing, nor one a dialog blocks.
+        if (!to || !to->isVisible() || (next.type != QEvent::Resize && blockedByModalDialog(to)))
+            continue;
+        inputTaken(next.given);
+        replaying = true;
+        keepPressFromControl = next.makesDoubleClick;
+        next.deliver(to, opened != nullptr);
+        replaying = keepPressFromControl = false;
+    }
+    if (held.empty())
+        holdIsOver();
+}
+
+bool takingInSentInput = false;
+
 }  // namespace
+
+// Inside a dialog's own loop, held input goes on as long as that dialog is open: the program waits
+// in it for the user. (Not while the input sent so far is being taken in: the window that is
+// opening gives it on once it is open.)
+void replayHeldInputInDialog()
+{
+    dialogReplayQueued = false;
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog && !replaying && !takingInSentInput)
+        giveHeldInputWhile([dialog] { return dialog->isVisible() && QApplication::activeModalWidget() == dialog; });
+}
+
+// Input given while some is held was given before the window a command opens now could take it:
+// all the window system has sent so far joins the hold, aimed where it came, before the window (a
+// modal one blocking those it came to) opens.
+void holdInputSentSoFar()
+{
+    auto& held = heldInput();
+    if (replaying || takingInSentInput || held.empty())
+        return;
+    QWindow* ours = held.back().window;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (!ours && top->isVisible() && top->windowHandle())
+            ours = top->windowHandle();
+    takingInSentInput = true;
+    takeInInputSentSoFar(ours);
+    takingInSentInput = false;
+}
 
 void installInputHold() { QCoreApplication::instance()->installEventFilter(new InputHold); }
 
 void replayHeldInput()
 {
-    auto& held = heldInput();
-    while (!held.empty() && !userEventPending()) {
-        // The live event would have found done what the program left to Qt (rows a table shows
-        // through a queued call, layouts, a repaint): the program was back waiting for it. Only
-        // that posted work is done here: what the window system gave since (a change of focus,
-        // a crossing) and timers come after the held input, as they came after it live, and
-        // never between a held press and its release.
-        QCoreApplication::sendPostedEvents();
-        if (userEventPending())
-            break;
-        HeldInput next = std::move(held.front());
-        held.pop_front();
-        // A window hidden meanwhile would have been given nothing.
-        if (!next.window || !next.window->isVisible())
-            continue;
-        replaying = true;
-        keepPressFromControl = next.makesDoubleClick;
-        next.deliver(next.window);
-        replaying = keepPressFromControl = false;
-    }
+    giveHeldInputWhile([] { return !userEventPending(); });
 }
 
 bool inputHeld() { return !heldInput().empty(); }
 
 // What the program does on a change the window system made stays to be done: only input goes.
-void dropHeldInput() { std::erase_if(heldInput(), [](const HeldInput& h) { return h.type != QEvent::Resize; }); }
+void dropHeldInput()
+{
+    auto& held = heldInput();
+    std::erase_if(held, [](const HeldInput& h) { return h.type != QEvent::Resize; });
+    if (held.empty())
+        holdIsOver();
+}
 
 bool takeTurnBehindInput(QWindow* window, std::function<void()> act)
 {
     auto& held = heldInput();
     if (replaying || (held.empty() && !userEventPending()))
         return false;
-    held.push_back({window, QEvent::Resize, [act = std::move(act)](QWindow*) { act(); }});
+    held.push_back({window, QEvent::Resize, [act = std::move(act)](QWindow*, bool) { act(); },
+                    held.empty() ? lastInputTaken() : held.back().given, {}});
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the window layer: what it remembers of each window and control.
 
+#include <QEvent>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -130,11 +131,34 @@ bool userEventPending();
 
 // Input that comes while a user's event waits to be taken is held until the program has taken it
 // (installed once with the application object), then given to the windows as they are by then,
-// one piece at a time while no user's event waits. Input held when a question box opens is dropped.
+// one piece at a time while no user's event waits.
 void installInputHold();
 void replayHeldInput();
+// Inside a modal dialog's loop: held input goes on while that dialog is open.
+void replayHeldInputInDialog();
 bool inputHeld();
 void dropHeldInput();
+// While input is held, all the window system has sent so far joins the hold
+// (input_sent_so_far.cpp takes it in through the window given).
+void holdInputSentSoFar();
+void takeInInputSentSoFar(QWindow* ours);
+
+// Windows opened while input is held (opened_windows.cpp). The time of a piece of input is the
+// window system's (ms), as the user gave it.
+void inputTaken(quint64 given);
+quint64 lastInputTaken();
+// The program takes a user's event: the command it gives starts now.
+void userCommandTaken();
+// A dialog or an owned window opens (shows): held input the user gave once it would have been up,
+// had the program been idle, goes to it (keys only where it takes the keyboard); a modal dialog
+// takes that input inside its own loop.
+void windowOpening(QWidget* window, bool takesKeyboard);
+// No input is held any more: what comes next was given to the windows the user saw.
+void holdIsOver();
+// The window opened meanwhile that held input of this kind, time and place goes to; null if none.
+QWidget* openedWindowMeeting(QEvent::Type type, quint64 given, QPoint globalPosition);
+bool isKeyboardInput(QEvent::Type type);
+void makeActiveAsTheManagerWould(QWidget* window);
 // The program's answer to a change the window system made to a window (its new size): while input
 // waits, it takes its turn behind that input (true), as the user gave them in that order.
 bool takeTurnBehindInput(QWindow* window, std::function<void()> act);

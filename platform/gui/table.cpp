@@ -266,8 +266,12 @@ int tableColumnWidth(int id, int column)
 
 void tableClearRows(int id)
 {
-    if (auto* view = tableView(id))
+    if (auto* view = tableView(id)) {
         view->model()->clearRows();
+        // An empty table has nothing to scroll: laid out now, rows given next start from its top
+        // whether or not the view's timer runs before they are shown.
+        view->doItemsLayout();
+    }
 }
 
 int tableAppendRow(int id)

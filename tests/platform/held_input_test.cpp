@@ -6,9 +6,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QScrollBar>
 #include <QTest>
@@ -164,8 +167,8 @@ TEST_F(HeldInputTest, AQueuedCommandWhoseTargetWentAwayDoesNothing)
 
 // Input that comes while a command of the user's waits to be taken reaches the windows only once
 // the program has taken it, in the order it came: then a check box that command disabled keeps
-// its mark and a button it disabled stays unclicked. Input held when a question box opens was
-// meant for the windows behind it and is dropped.
+// its mark and a button it disabled stays unclicked. Clicks held when a question box opens, on the
+// windows behind it, do nothing there.
 TEST_F(HeldInputTest, InputAfterAnUntakenCommandWaitsForIt)
 {
     const auto giveHeldInput = [] {
@@ -339,7 +342,8 @@ TEST_F(HeldInputTest, AQuestionBoxTakesItsAnswerWhileACommandWaits)
 // Held input meets the windows as the live input would have: the same input raises the same
 // events and leaves the same state whether the program was idle or a command waited to be taken.
 // It goes to a drop-down a held click or key opened, finds done what the command left to Qt (rows
-// a table shows through a queued call) and nothing the window system gave after it, and a close the window manager asks for, or text an input
+// a table shows through a queued call, and their layout, before a notch of the wheel) and nothing
+// the window system gave after it, and a close the window manager asks for, or text an input
 // method gives, takes its turn behind the input given before it.
 TEST_F(HeldInputTest, HeldInputActsAsLiveInputWould)
 {
@@ -404,6 +408,22 @@ TEST_F(HeldInputTest, HeldInputActsAsLiveInputWould)
          {[&] { QTest::mouseClick(window, Qt::LeftButton, {}, row5); }, key(Qt::Key_Down),
           [] { clickThroughWindow(readButton); }},
          [] { return std::to_string(static_cast<QTableView*>(gui::widgetOf(rowTable))->currentIndex().row()); }},
+        {"notches over rows the command put in place of a few",
+         [&] {
+             for (int row = 0; row < 3; ++row)
+                 gui::setCellText(rowTable, gui::tableAppendRow(rowTable), 1, "P4.1." + std::to_string(row));
+         },
+         [&] {
+             gui::tableClearRows(rowTable);
+             fillTable();
+         },
+         {[] { turnWheelThroughWindow(rowTable); }, [] { turnWheelThroughWindow(rowTable); },
+          [&] { QTest::mouseClick(window, Qt::LeftButton, {}, row5); }, [] { clickThroughWindow(readButton); }},
+         [] {
+             auto* view = static_cast<QTableView*>(gui::widgetOf(rowTable));
+             return std::to_string(view->verticalScrollBar()->value()) + " " +
+                    std::to_string(view->currentIndex().row());
+         }},
         {"the window manager's close after typing", focusAddress, [] {}, {key(Qt::Key_7), [=] { window->close(); }},
          fieldTexts},
         {"an input method's text after a click on another field", focusAddress, [] {},
@@ -487,3 +507,164 @@ TEST_F(HeldInputTest, HeldInputActsAsLiveInputWould)
 }
 
 }  // namespace
+
+namespace {
+
+// Input as the window system gives it, at a time of its clock (ms).
+void giveAt(QWindow* window, QEvent&& event, quint64 time)
+{
+    static_cast<QInputEvent&>(event).setTimestamp(time);
+    QCoreApplication::instance()->notify(window, &event);
+}
+
+void clickAt(QWidget* widget, quint64 time)
+{
+    QWidget* window = widget->window();
+    const QPointF at = widget->mapTo(window, widget->rect().center());
+    const QPointF global = window->mapToGlobal(at);
+    giveAt(window->windowHandle(),
+           QMouseEvent(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, {}), time);
+    giveAt(window->windowHandle(),
+           QMouseEvent(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, {}), time + 1);
+}
+
+void keyAt(QWindow* window, Qt::Key key, const QString& text, quint64 time)
+{
+    giveAt(window, QKeyEvent(QEvent::KeyPress, key, {}, text), time);
+    giveAt(window, QKeyEvent(QEvent::KeyRelease, key, {}, text), time + 1);
+}
+
+// Asks the question "Отключить?" as the program does: the answer, or "none" when the box was left
+// waiting (it is closed by the clock).
+std::string answerToQuestion()
+{
+    QTimer closeLeftBox;
+    closeLeftBox.setSingleShot(true);
+    QObject::connect(&closeLeftBox, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    closeLeftBox.start(3000);
+    const gui::Answer given = gui::messageBox("Внимание", "Отключить?", gui::Icon::Question, gui::Buttons::YesNo);
+    if (!closeLeftBox.isActive())
+        return "none";
+    return given == gui::Answer::Yes ? "Да" : "Нет";
+}
+
+}  // namespace
+
+// Keys given after a held click go to the window the command it gave opens, as they would once the
+// window was up on the idle program: an owned window's control with the keyboard (its first
+// button), a question's default button. A window the program opens of itself, after working longer than the user took
+// to give the keys, takes none of them: they were given before it would have been up.
+TEST_F(HeldInputTest, HeldKeysGoToTheWindowTheirCommandOpened)
+{
+    QWindow* main = gui::windowWidget(mainWindow)->windowHandle();
+    struct Case {
+        const char* what;
+        int workMs;  // what the command does before it opens the window
+        bool ownedWindow;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"an owned window opened at once", 0, true, "Подключить|"},
+                          Case{"an owned window opened after a long exchange", 600, true, "none|"},
+                          Case{"a question asked at once", 0, false, "Да|"},
+                          Case{"a box shown after a long exchange", 600, false, "none|"}}) {
+        SCOPED_TRACE(c.what);
+        gui::setText(addressField, "");
+        gui::showWindow(ownedWindow, false);
+        gui::enableWindow(mainWindow, true);
+        gui::widgetOf(addressField)->setFocus();
+        takeAll();
+        quint64 time = 100000 + 10000 * static_cast<quint64>(c.workMs + (c.ownedWindow ? 1 : 2));
+        clickAt(gui::widgetOf(disconnectButton), time);
+        keyAt(main, c.ownedWindow ? Qt::Key_Space : Qt::Key_Return, c.ownedWindow ? " " : "\r", time + 300);
+        ASSERT_EQ(gui::pollEvent().id, disconnectButton);
+        QElapsedTimer work;
+        work.start();
+        while (work.elapsed() < c.workMs) {
+        }
+        std::string answer = "none";
+        if (c.ownedWindow) {
+            gui::enableWindow(mainWindow, false);
+            gui::showWindow(ownedWindow, true);
+            for (const gui::Event& e : takeAll())
+                if (e.id == ownedButton)
+                    answer = "Подключить";
+        } else {
+            answer = answerToQuestion();
+        }
+        EXPECT_EQ(answer + "|" + gui::text(addressField), c.expected);
+    }
+    gui::showWindow(ownedWindow, true, false);
+    gui::enableWindow(mainWindow, true);
+}
+
+// An owned window that held keys went to keeps no claim on keys held later, once the user has
+// gone back to the main window: those go where the window system gave them.
+TEST_F(HeldInputTest, AWindowOpenedForHeldKeysTakesNoneHeldLater)
+{
+    QWindow* main = gui::windowWidget(mainWindow)->windowHandle();
+    gui::showWindow(ownedWindow, false);
+    takeAll();
+    clickAt(gui::widgetOf(disconnectButton), 200000);
+    keyAt(main, Qt::Key_Space, " ", 200300);
+    ASSERT_EQ(gui::pollEvent().id, disconnectButton);
+    gui::showWindow(ownedWindow, true);
+    const std::vector<gui::Event> taken = takeAll();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].id, ownedButton);
+
+    gui::activateWindow(mainWindow);
+    takeAll();
+    clickAt(gui::widgetOf(addressField), 300000);
+    keyAt(main, Qt::Key_7, "7", 300300);
+    ASSERT_EQ(gui::pollEvent().id, addressField);
+    takeAll();
+    EXPECT_EQ(gui::text(addressField), "7");
+    gui::showWindow(ownedWindow, true, false);
+}
+
+// Inside a question a held click opened, the held click on its button is taken as the live one:
+// what the window system gives meanwhile (the answer to an activation the press asked for) comes
+// after the held input there too, never between the press and the release.
+TEST_F(HeldInputTest, AHeldClickOnAQuestionItOpenedIsTakenAsLive)
+{
+    struct ActivateOnPress : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType())
+                gui::windowWidget(ownedWindow)->activateWindow();
+            return false;
+        }
+    } activateOnPress;
+    takeAll();
+    clickAt(gui::widgetOf(disconnectButton), 400000);
+    // Where "Да" will be: the question is shown once, as it will be, to find the place.
+    QPoint yesAt;
+    {
+        QMessageBox probe(QMessageBox::Question, "Внимание", "Отключить?", QMessageBox::NoButton,
+                          gui::windowWidget(mainWindow));
+        QAbstractButton* yes = probe.addButton(QString::fromUtf8("Да"), QMessageBox::YesRole);
+        probe.addButton(QString::fromUtf8("Нет"), QMessageBox::NoRole);
+        probe.show();
+        QCoreApplication::processEvents();
+        yesAt = yes->mapToGlobal(yes->rect().center());
+    }
+    QWidget* main = gui::windowWidget(mainWindow);
+    const QPointF local = main->mapFromGlobal(yesAt);
+    giveAt(main->windowHandle(),
+           QMouseEvent(QEvent::MouseButtonPress, local, local, yesAt, Qt::LeftButton, Qt::LeftButton, {}), 400300);
+    giveAt(main->windowHandle(),
+           QMouseEvent(QEvent::MouseButtonRelease, local, local, yesAt, Qt::LeftButton, Qt::NoButton, {}), 400301);
+    ASSERT_EQ(gui::pollEvent().id, disconnectButton);
+    QTimer watchYes;
+    QObject::connect(&watchYes, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            for (QAbstractButton* button : box->buttons())
+                button->installEventFilter(&activateOnPress);
+    });
+    watchYes.start(0);
+    EXPECT_EQ(answerToQuestion(), "Да");
+    gui::activateWindow(mainWindow);
+}

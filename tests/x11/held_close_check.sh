@@ -12,7 +12,7 @@ type_then_close() {
     x11_click_set_cell_of_p0 5
     xdotool type --delay 60 "12.34"
     xdotool key Return
-    x11_step
+    x11_step x11_document_marked
     wmctrl -i -c "$MAIN_WINDOW"
 }
 

@@ -17,7 +17,6 @@ xdotool mousemove $((X + 100)) $((Y + 150)) click 1
 xdotool key Home  # "Измененные параметры"
 x11_wait_until "the tree did not select the changed parameters" \
     sh -c 'grep -aq "#Tree_Parameters = #Changed" Paramora.log'
-x11_wait_still
 before=$(tree_lines | wc -l)
 
 x11_signal_program STOP
@@ -26,11 +25,11 @@ xdotool key --delay 50 Right Right Down Down Down Return  # Help, About
 xdotool key Down  # meant for the tree
 x11_signal_program CONT
 about=$(x11_wait_window "^О программе$")
-x11_wait_still
 x11_screenshot held_input_about
-[ "$(tree_lines | wc -l)" = "$before" ] || x11_fail "a key for the tree acted while the About Window held the input"
+# The close box is taken after the key, wherever that went.
 wmctrl -i -c "$about"
 x11_wait_gone "^О программе$"
+[ "$(tree_lines | wc -l)" = "$before" ] || x11_fail "a key for the tree acted while the About Window held the input"
 xdotool key Down
 x11_wait_until "the tree did not take the key after the About Window closed" \
     sh -c "[ \$(grep -ac '#Tree_Parameters' Paramora.log) -gt $before ]"
@@ -39,7 +38,6 @@ x11_wait_until "the tree did not take the key after the About Window closed" \
 
 x11_menu 1 Return  # Connection, settings
 comm=$(x11_wait_window "^Настройки подключения$")
-x11_wait_still
 x11_geometry "$comm"
 x11_signal_program STOP
 wmctrl -i -c "$comm"

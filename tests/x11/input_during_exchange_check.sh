@@ -13,36 +13,30 @@ x11_require import convert compare
 x11_start
 x11_start_connected_program
 
+notch() { xdotool mousemove $((X + 569)) $((Y + 258)) click 5; }
+click_row() { xdotool mousemove $((X + 400)) $((Y + $1)) click 1; }
 wheel_then_click() {
-    xdotool mousemove $((X + 128)) $((Y + 73)) click 1  # "Группа P0"
-    x11_step
-    xdotool mousemove $((X + 569)) $((Y + 258)) click 5
-    x11_step
-    xdotool click 5
-    x11_step
-    xdotool mousemove $((X + 400)) $((Y + 258)) click 1
+    x11_click_tree_item 128 73 "Группа P0"
+    x11_table_input notch
+    x11_table_input notch
+    x11_table_input click_row 258
 }
 click_then_down() {
-    xdotool mousemove $((X + 131)) $((Y + 279)) click 1  # P4.1
-    x11_step
-    xdotool mousemove $((X + 400)) $((Y + 143)) click 1  # P4.1.05
-    x11_step
-    xdotool key Down
+    x11_click_tree_item 131 279 "P4.1"
+    x11_table_input click_row 143  # P4.1.05
+    x11_table_input xdotool key Down
 }
 
 for input in "wheel_then_click Группа P0" "click_then_down P4.1 "; do
     read -r given tree_item <<<"$input"
     for state in "${x11_give_states[@]}"; do
-        before=$(grep -ac "#Tree_Parameters = $tree_item" Paramora.log || true)
         x11_give_input "$state" "$given"
+        X11_LOG_MARK=$X11_GIVEN_AT
         x11_wait_until "$given, $state: the tree did not show $tree_item" \
-            bash -c "[ \$(grep -ac '#Tree_Parameters = $tree_item' Paramora.log) -gt $before ]"
-        x11_wait_still
+            x11_logged_since_mark "#Tree_Parameters = $tree_item"
+        x11_compare_with_idle "$given" "$given, $state: the input left the table otherwise than on the idle program" \
+            "$state" $(x11_code_column)
         x11_screenshot "input_during_exchange_${given}_$state"
-        x11_grab "$X11_DIR/screen.png"
-        convert "$X11_DIR/screen.png" -crop "46x466+$((X + 273))+$((Y + 45))" +repage "$X11_DIR/$state.png"
-        [ "$state" = idle ] || [ "$(compare -metric AE "$X11_DIR/idle.png" "$X11_DIR/$state.png" null: 2>&1)" = 0 ] ||
-            x11_fail "$given, $state: the input left the table otherwise than on the idle program"
     done
 done
 x11_end_program

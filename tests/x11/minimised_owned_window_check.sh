@@ -33,15 +33,21 @@ minimise_then_activate_main() {
     fi
 }
 
-# $1 the window that holds the input, $2 what it is, $3 the window it belongs to, $4 what that is:
-# each minimised in turn, $1 comes back once the Main Window is activated either way.
+# $1 the window that holds the input, $2 what it is, then pairs of a window it belongs to (directly
+# or through another) and what that is: each minimised in turn, $1 comes back once the Main Window
+# is activated either way. (Kwin minimises no modal window nor the window it is modal for: those
+# stay, and come back at once.)
 expect_comes_back() {
-    local how
+    local how window=$1 what=$2 owner named
+    shift 2
     for how in task-list click; do
-        minimise_then_activate_main "$1" "$how"
-        expect_back "$1" "$2 ($how)"
-        minimise_then_activate_main "$3" "$how"
-        expect_back "$1" "$2 after $4 was minimised ($how)"
+        minimise_then_activate_main "$window" "$how"
+        expect_back "$window" "$what ($how)"
+        for ((owner = 1; owner < $#; owner += 2)); do
+            named=$((owner + 1))
+            minimise_then_activate_main "${!owner}" "$how"
+            expect_back "$window" "$what after ${!named} was minimised ($how)"
+        done
     done
 }
 
@@ -56,7 +62,7 @@ xdotool key Escape
 x11_wait_program_windows 2
 xdotool key Down  # another model: "Внимание" asks about the open document
 question=$(x11_wait_window "^Внимание$")
-expect_comes_back "$question" "the question" "$comm" "the Comm Window"
+expect_comes_back "$question" "the question" "$comm" "the Comm Window" "$MAIN_WINDOW" "the Main Window"
 xdotool key Tab space  # "Нет"
 x11_wait_gone "^Внимание$"
 x11_close_by_manager "$comm"

@@ -426,6 +426,7 @@ x11_click_shows_editor() {
 # Fails the check; the end of the program's log in the working folder says what it was doing.
 x11_fail() {
     echo "FAIL: $*"
+    x11_screenshot failure || true
     if [ -f Paramora.log ]; then
         echo "The program's log ends:"
         tail -n 30 Paramora.log | tr -d '\r'
@@ -545,3 +546,33 @@ x11_area_differs() {
     b=$(convert "$2" -crop "$3x$4+$5+$6" +repage rgb:- | md5sum)
     [ "$a" != "$b" ]
 }
+
+# Marks how far the program's log goes now: x11_logged_since_mark looks only at what comes after.
+x11_mark_log() { X11_LOG_MARK=$(wc -c <Paramora.log); }
+
+# True when the log has a line holding the text given since the last x11_mark_log.
+x11_logged_since_mark() { tail -c +$((X11_LOG_MARK + 1)) Paramora.log | grep -aqF -- "$1"; }
+
+# Saves a PNG of an area of the screen: $1 the file, then the area's width, height, x and y.
+x11_grab_area() { import -window root -crop "$2x$3+$4+$5" +repage "$1"; }
+
+# True when the area ($2...) shows what the PNG $1 shows.
+x11_area_shows() {
+    x11_grab_area "$1.now.png" "${@:2}"
+    [ "$(compare -metric AE "$1" "$1.now.png" null: 2>&1)" = 0 ]
+}
+
+# Waits up to a minute until the area ($2...) shows what the PNG $1 shows; false if it does not.
+x11_area_comes_to() { wait_for "$x11_patience" x11_area_shows "$@"; }
+
+# Waits up to a minute until the area ($2...) shows something else than the PNG $1; false if not.
+x11_area_leaves() { wait_for "$x11_patience" x11_area_shows_otherwise "$@"; }
+x11_area_shows_otherwise() { ! x11_area_shows "$@"; }
+
+# Saves to the PNG $1 what the area ($2...) shows once a repaint there is over: the same from one
+# grab to the next. For the program's answer to input it has been seen to take (a log line).
+x11_grab_settled_area() {
+    x11_grab_area "$1" "${@:2}"
+    wait_for "$x11_patience" x11_area_stays "$@" || x11_fail "the screen did not settle at $*"
+}
+x11_area_stays() { x11_area_shows "$@" || { mv "$1.now.png" "$1" && false; }; }
