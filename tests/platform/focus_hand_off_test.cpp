@@ -1,6 +1,6 @@
 // A window manager gives a window the focus with a WM_TAKE_FOCUS message. A disabled window hands
 // it on to the window it waits for; an enabled one keeps it. Only an X server shows this: the test
-// skips elsewhere and runs under Xvfb from tests/x11/focus_hand_off_check.sh.
+// skips elsewhere and runs under Xvfb from tests/x11/window_layer_check.sh.
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ protected:
     {
         gui::initialise();
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server (tests/x11/focus_hand_off_check.sh)";
+            GTEST_SKIP() << "needs an X server (tests/x11/window_layer_check.sh)";
         gui::closeAllWindows();
         ASSERT_TRUE(gui::openWindow(mainWindow, {0, 0, 400, 300}, "Main", gui::withMenuAndStatus));
         ASSERT_TRUE(gui::openWindow(ownedWindow, {450, 0, 200, 100}, "Owned", gui::closeBox, mainWindow));

@@ -25,6 +25,7 @@
 
 #include "platform/gui/gui.h"
 #include "platform/gui/message_box.h"
+#include "tests/platform/held_input_support.h"
 
 namespace {
 
@@ -511,12 +512,6 @@ TEST_F(HeldInputTest, HeldInputActsAsLiveInputWould)
 namespace {
 
 // Input as the window system gives it, at a time of its clock (ms).
-void giveAt(QWindow* window, QEvent&& event, quint64 time)
-{
-    static_cast<QInputEvent&>(event).setTimestamp(time);
-    QCoreApplication::instance()->notify(window, &event);
-}
-
 void clickAt(QWidget* widget, quint64 time)
 {
     QWidget* window = widget->window();
@@ -532,23 +527,6 @@ void keyAt(QWindow* window, Qt::Key key, const QString& text, quint64 time)
 {
     giveAt(window, QKeyEvent(QEvent::KeyPress, key, {}, text), time);
     giveAt(window, QKeyEvent(QEvent::KeyRelease, key, {}, text), time + 1);
-}
-
-// Asks the question "Отключить?" as the program does: the answer, or "none" when the box was left
-// waiting (it is closed by the clock).
-std::string answerToQuestion()
-{
-    QTimer closeLeftBox;
-    closeLeftBox.setSingleShot(true);
-    QObject::connect(&closeLeftBox, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            box->reject();
-    });
-    closeLeftBox.start(3000);
-    const gui::Answer given = gui::messageBox("Внимание", "Отключить?", gui::Icon::Question, gui::Buttons::YesNo);
-    if (!closeLeftBox.isActive())
-        return "none";
-    return given == gui::Answer::Yes ? "Да" : "Нет";
 }
 
 }  // namespace

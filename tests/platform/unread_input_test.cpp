@@ -2,7 +2,7 @@
 // command it held opened a question, reaches the question as it would on the idle program. Qt
 // drops input for a window a modal one blocks before any filter of ours sees it, so this shows
 // only on an X server: the test skips elsewhere and runs under Xvfb from
-// tests/x11/unread_input_check.sh.
+// tests/x11/window_layer_check.sh.
 
 #include <gtest/gtest.h>
 
@@ -19,18 +19,12 @@
 #include <string>
 
 #include "platform/gui/gui.h"
-#include "platform/gui/message_box.h"
+#include "tests/platform/held_input_support.h"
 
 namespace {
 
 constexpr int mainWindow = 0, askButton = 1;
 constexpr xcb_keycode_t returnKey = 36;  // Xvfb's keyboard
-
-void giveAt(QWindow* window, QInputEvent&& event, quint64 time)
-{
-    event.setTimestamp(time);
-    QCoreApplication::instance()->notify(window, &event);
-}
 
 // A key as the X server sends it to the window with the keyboard, left unread in the connection.
 void sendKey(QWidget* window, xcb_keycode_t key, quint32 time)
@@ -48,30 +42,13 @@ void sendKey(QWidget* window, xcb_keycode_t key, quint32 time)
     xcb_flush(connection);
 }
 
-// Asks a question as the program does: "Да", "Нет", or "none" when the box was left waiting (it is
-// closed by the clock).
-std::string answerToQuestion()
-{
-    QTimer closeLeftBox;
-    closeLeftBox.setSingleShot(true);
-    QObject::connect(&closeLeftBox, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            box->reject();
-    });
-    closeLeftBox.start(5000);
-    const gui::Answer given = gui::messageBox("Внимание", "Отключить?", gui::Icon::Question, gui::Buttons::YesNo);
-    if (!closeLeftBox.isActive())
-        return "none";
-    return given == gui::Answer::Yes ? "Да" : "Нет";
-}
-
 }  // namespace
 
 TEST(UnreadInputTest, KeysSentBeforeAQuestionOpensButReadAfterReachIt)
 {
     gui::initialise();
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs an X server (tests/x11/unread_input_check.sh)";
+        GTEST_SKIP() << "needs an X server (tests/x11/window_layer_check.sh)";
     gui::closeAllWindows();
     ASSERT_TRUE(gui::openWindow(mainWindow, {0, 0, 300, 200}, "Main", gui::withMenuAndStatus));
     gui::button(mainWindow, askButton, {10, 10, 100, 30}, "Отключить");
@@ -97,6 +74,6 @@ TEST(UnreadInputTest, KeysSentBeforeAQuestionOpensButReadAfterReachIt)
     // Return, given well after the question would have been up, sent by the server before the
     // question opens, read after.
     sendKey(main, returnKey, clickTime + 2000);
-    EXPECT_EQ(answerToQuestion(), "Да");
+    EXPECT_EQ(answerToQuestion(10000), "Да");
     gui::closeAllWindows();
 }
