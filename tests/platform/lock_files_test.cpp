@@ -10,7 +10,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/serial/serial_port.h"
@@ -23,15 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A process number that names no process: a child that has ended and been waited for.
-pid_t deadPid()
-{
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
-}
+// A process number that names no process, now or later: above the largest the kernel ever gives
+// (a child that has ended frees its number, which a busy machine soon gives to another process).
+constexpr pid_t deadPid = (1 << 22) + 1;
 
 std::string asciiLock(pid_t pid)
 {
@@ -83,8 +76,8 @@ TEST_F(LockFiles, ALockOfALiveProcessHoldsThePortAgainstTheScanAndTheOpen)
         {"ASCII, live", asciiLock(live), true},
         {"ASCII with the holder's name after it", std::to_string(live) + " minicom user\n", true},
         {"binary, live", binaryLock(live), true},
-        {"ASCII, dead", asciiLock(deadPid()), false},
-        {"binary, dead", binaryLock(deadPid()), false},
+        {"ASCII, dead", asciiLock(deadPid), false},
+        {"binary, dead", binaryLock(deadPid), false},
         {"our own", asciiLock(getpid()), false},
         {"empty", "", true},
         {"garbled", "not a number\n", true},
