@@ -714,9 +714,10 @@ TEST_F(AsciiRequestEngine, AFloodOfGarbageFailsOnlyTheAttemptsItSpoils)
     device.queueFault(Fault::garbageFirst(noise), 3);
     const std::size_t mark = traceLines().size();
     modbusRead();
-    ASSERT_TRUE(device.waitForRequests(3, 5000));
-    expectSpoiltUnlessAnAnswerOutlastedItsAttempt(modbusRequest.status, requestLineTimes(traceLines(), traceTimes, mark),
-                                                  device.answerTimes());
+    // An answer that outlasted its attempt ends the request before its last attempt.
+    const auto attemptsSent = requestLineTimes(traceLines(), traceTimes, mark);
+    ASSERT_TRUE(device.waitForRequests(attemptsSent.size(), 5000));
+    expectSpoiltUnlessAnAnswerOutlastedItsAttempt(modbusRequest.status, attemptsSent, device.answerTimes());
     waitForTheLineToSettle();
     modbusRead();
     EXPECT_EQ(modbusRequest.status, statusGood);

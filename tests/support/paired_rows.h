@@ -65,8 +65,9 @@ inline std::size_t expectRowsPaired(const Lateness& l, const std::vector<AskedRo
         return !l.constant && previousAnswer && *previousAnswer > sentAt ? *previousAnswer : sentAt;
     };
     const auto meant = std::chrono::milliseconds(l.latencyMs + l.swingMs + answerToleranceMs);
-    // The program's wait for a request's first answer, less a moment for the clocks' readings.
-    const auto wait = std::chrono::milliseconds((2 * l.attempts + 1) * l.waitTimerMs - 10);
+    // The program's wait for a request's first answer, less the time the line may take to hand
+    // the program an answer the device has written (a busy machine delays that too).
+    const auto wait = std::chrono::milliseconds((2 * l.attempts + 1) * l.waitTimerMs - answerToleranceMs);
     std::size_t lateFrame = frames;
     for (std::size_t r = 0, first = 0; r < rows.size() && lateFrame == frames; first += rows[r].frames, ++r) {
         bool rowAnswered = false;

@@ -724,10 +724,12 @@ std::optional<std::chrono::steady_clock::time_point> SimulatedDevice::send(const
         const std::size_t end = std::min(limit, at + chunk);
         const std::int64_t deadline = nowMs() + lineWriteLimitMs;
         for (std::size_t put = at; put < end && lineFd >= 0 && nowMs() < deadline;) {
-            if (!firstByte)
-                firstByte = std::chrono::steady_clock::now();
             const ssize_t wrote = ::write(lineFd, lineBytes.data() + put, end - put);
             if (wrote > 0) {
+                // Taken once the byte is on the line: a thread the machine stops between taking
+                // the time and writing would otherwise record an answer earlier than it went.
+                if (!firstByte)
+                    firstByte = std::chrono::steady_clock::now();
                 put += std::size_t(wrote);
             } else {
                 pollfd room{lineFd, POLLOUT, 0};
