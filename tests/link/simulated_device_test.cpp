@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "link/ascii_framing.h"
 #include "link/crc16.h"
@@ -15,6 +16,15 @@
 #include "tests/support/pty_pair.h"
 
 namespace {
+
+// The device's thread marks itself gone just after it closes the line, which the port may see first.
+bool vanishesSoon(const SimulatedDevice& device)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!device.vanished() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return device.vanished();
+}
 
 Bytes hex(const std::string& text)
 {
@@ -293,7 +303,7 @@ TEST_F(DeviceExchange, DeviceVanishingMidAnswerLeavesALostPort)
     device.queueFault(Fault::vanish(3));
     const Arrival arrival = exchange(withCrc("01 03 00 00 00 01"), 50, 500);
     EXPECT_LE(arrival.bytes.size(), 3u);  // the terminal may drop what was in flight
-    EXPECT_TRUE(device.vanished());
+    EXPECT_TRUE(vanishesSoon(device));
     EXPECT_EQ(serial::bytesWaitingIn(port), 0);
     EXPECT_TRUE(serial::portLost(port));
     std::uint8_t buffer[4];
