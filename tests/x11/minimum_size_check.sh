@@ -5,14 +5,22 @@ x11_require
 x11_start
 x11_start_program
 
-# Drag the frame's bottom-right corner far up and to the left.
+# Drag the frame's bottom-right corner far up and to the left: the first move starts the drag, the
+# second resizes. A window manager a busy machine leaves waiting reads the press, the moves and the
+# release only later, and makes no drag of a button already up: each step waits for the manager to
+# act on the one before, as a hand would.
 read -r left right top bottom <<<"$(x11_frame "$MAIN_WINDOW")"
 x11_geometry "$MAIN_WINDOW"
+start_size="$((WIDTH + left + right))x$((HEIGHT + top + bottom))"
 xdotool mousemove $((X + WIDTH + right - 1)) $((Y + HEIGHT + bottom - 1)) mousedown 1
+x11_wm_sync
 xdotool mousemove --sync $((X + 200)) $((Y + 150))
-xdotool mousemove --sync $((X + 100)) $((Y + 100)) mouseup 1
-size_changed() { [ "$(x11_outer_size "$MAIN_WINDOW")" != "$1" ]; }
-wait_for 5 size_changed "$((WIDTH + left + right))x$((HEIGHT + top + bottom))" || true
+x11_wm_sync
+xdotool mousemove --sync $((X + 100)) $((Y + 100))
+size_changed() { [ "$(x11_outer_size "$MAIN_WINDOW")" != "$start_size" ]; }
+wait_for "$x11_patience" size_changed || true
+xdotool mouseup 1
+x11_wm_sync
 x11_screenshot minimum-size
 size=$(x11_outer_size "$MAIN_WINDOW")
 [ "$size" = "800x600" ] || x11_fail "dragged to the smallest size, the window measures $size with its frame"
