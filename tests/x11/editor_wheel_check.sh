@@ -20,7 +20,7 @@ codes_moved() {
     x11_area_differs "$X11_DIR/before-wheel.png" "$X11_DIR/after-wheel.png" 44 $((3 * ROW_HEIGHT)) \
         $((TABLE_LEFT + 24)) "$ROW_TOP"
 }
-wait_for 2 codes_moved || x11_fail "the wheel over the list did not scroll the table"
+wait_for "$x11_patience" codes_moved || x11_fail "the wheel over the list did not scroll the table"
 x11_screenshot editor_wheel
 x11_document_marked && x11_fail "the wheel modified the document"
 grep -q "#EventType_Change" Paramora.log && x11_fail "the wheel changed the value"
@@ -32,7 +32,6 @@ x11_wait_still
 xdotool click 1
 x11_wait_still
 xdotool key Down Return
-wait_for 5 x11_document_marked || true
-grep -q "#EventType_Change" Paramora.log || x11_fail "no drop-down list was shown at the set cell of P0.0.06"
+wait_for "$x11_patience" grep -q "#EventType_Change" Paramora.log || x11_fail "no drop-down list was shown at the set cell of P0.0.06"
 x11_end_program
 echo "PASS"

@@ -20,7 +20,7 @@ expect_down_moves_table() {
     x11_geometry "$MAIN_WINDOW"
     x11_grab "$X11_DIR/keys0.png"
     xdotool key Down
-    wait_for 5 screen_changed_since_keys0 || true
+    wait_for "$x11_patience" screen_changed_since_keys0 || true
     x11_screenshot "keys-$1"
     [ "$w" -gt 0 ] || x11_fail "after $1, the Down key changed nothing on the screen"
     [ "$x" -ge $((X + 250)) ] || x11_fail "after $1, the Down key moved something left of the table (at x $x)"
