@@ -10,6 +10,7 @@
 
 #include "platform/gui/registry.h"
 #include "platform/gui/x11_atom.h"
+#include "platform/gui/x11_event.h"
 
 namespace gui::detail {
 namespace {
@@ -53,13 +54,8 @@ public:
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
-            return false;
-        const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
-        if (client->type != protocols_ || client->data.data32[0] != takeFocus_)
+        const auto* client = x11EventOf<xcb_client_message_event_t>(type, message, XCB_CLIENT_MESSAGE);
+        if (!client || client->type != protocols_ || client->data.data32[0] != takeFocus_)
             return false;
         for (const auto& [number, record] : windows())
             if (record.widget && record.widget->internalWinId() == client->window) {

@@ -14,6 +14,7 @@
 
 #include "platform/gui/registry.h"
 #include "platform/gui/x11_atom.h"
+#include "platform/gui/x11_event.h"
 
 namespace gui::detail {
 namespace {
@@ -27,13 +28,8 @@ public:
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (change->window != window_ || change->atom != mark_)
+        const auto* change = x11EventOf<xcb_property_notify_event_t>(type, message, XCB_PROPERTY_NOTIFY);
+        if (!change || change->window != window_ || change->atom != mark_)
             return false;
         loop_.quit();
         return true;
