@@ -777,8 +777,10 @@ protected:
         const Lines lines = traceSince(mark);
         AskedRow row{static_cast<std::size_t>(requestLineCount(lines)), modbusRequest.status == statusGood};
         if (row.good && write) {
-            row.own = isOwnEcho(lastLineAfter(lines, "Ответ через "), lastLineAfter(lines, "Запрос "));
-            EXPECT_EQ(device.holdingRegister(address(r)), writtenValue(r));
+            // Its own echo, of a write the device made: judged with the rest of the run, since a
+            // device the machine kept waiting may not have made it yet.
+            row.own = isOwnEcho(lastLineAfter(lines, "Ответ через "), lastLineAfter(lines, "Запрос ")) &&
+                      device.holdingRegister(address(r)) == writtenValue(r);
         } else if (row.good) {
             row.own = rowOfValue(modbusRequest.values[0]) == r;
         }
