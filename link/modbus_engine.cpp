@@ -81,7 +81,10 @@ NotedReply noteReply(Exchange& exchange)
 // (traced) or once the port is gone.
 std::optional<NotedReply> sendAndWaitForReply(Exchange& exchange, int length)
 {
-    discardStaleInput();
+    // Input is stale only where the line owes nothing: an answer still owed is a reply, which the
+    // wait below takes as it takes one that comes after the frame.
+    if (!lineAnswers.owesAnything(sysclock::microseconds()))
+        discardStaleInput();
     // Nothing of an earlier reply may pass for part of this one.
     std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
     sendFrame(outgoingBuffer, length);
@@ -157,6 +160,23 @@ void setAside(Exchange& exchange, std::int64_t replyMs)
     std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
     exchange.unpaired = true;
     modbusRequest.status = statusTimeout;  // no answer of its own yet
+}
+
+// An answer still owed that came after the last wait ended, while the program was busy between
+// frames: a reply as it would have been a moment sooner, never dropped unseen (the count of owed
+// answers would then be one behind, and a device taken for silent). This request's own is taken
+// and checked; an earlier request's is set aside. Nothing when none came.
+std::optional<ReplyCheck> replyBeforeSending(Exchange& exchange)
+{
+    if (serial::bytesWaitingIn(serialPort) <= 0 || !lineAnswers.owesAnything(sysclock::microseconds()))
+        return std::nullopt;
+    const NotedReply reply = noteReply(exchange);
+    if (!reply.paired) {
+        setAside(exchange, reply.replyMs);
+        return ReplyCheck{};
+    }
+    std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
+    return takeReply(exchange, reply.replyMs);
 }
 
 // The RTU frame in outgoingBuffer is `rtuLength` bytes, CRC included. ASCII carries the same body
@@ -291,7 +311,8 @@ void execute(RequestDirection direction)
                 modbusRequest.status = statusIllegalFunction;
                 return;
             }
-            const ReplyCheck result = attempt(exchange, number++, length);
+            const std::optional<ReplyCheck> early = replyBeforeSending(exchange);
+            const ReplyCheck result = early ? *early : attempt(exchange, number++, length);
             if (exchange.unpaired)
                 break;
             // Further attempts would only be traced, never sent.

@@ -795,45 +795,60 @@ protected:
                 return line->substr(line->find(':', prefix.size()) + 2);
         return {};
     }
-};
 
-TEST_P(LateDevice, EveryRequestGetsItsOwnAnswer)
-{
-    const std::size_t mark = traceLines().size();
-    std::vector<AskedRow> asked;
-    std::vector<std::size_t> rowMarks;
-    // The same value to each register would tell one echo from another by the register only.
-    for (bool write : {false, true, false})
-        for (int r = 0; r < rows(); ++r) {
-            rowMarks.push_back(traceLines().size());
-            asked.push_back(ask(r, write));
-        }
-    rowMarks.push_back(traceLines().size());
-    std::size_t frames = 0;
-    for (const AskedRow& row : asked)
-        frames += row.frames;
-    std::string shown = "trace:";
-    for (const std::string& line : traceSince(mark))
-        shown += "\n  " + line;
-    ASSERT_TRUE(device.waitForRequests(frames, 30000)) << shown;
-    const std::size_t judged = expectRowsPaired(GetParam(), asked, requestLineTimes(traceLines(), traceTimes, mark),
-                                                device.answerTimesByRequest(), shown);
+    // Reads, writes and reads every row again, busy for `between` after each request as the program
+    // is between rows, and judges the run.
+    void expectEveryRequestGetsItsOwnAnswer(std::chrono::milliseconds between)
+    {
+        const std::size_t mark = traceLines().size();
+        std::vector<AskedRow> asked;
+        std::vector<std::size_t> rowMarks;
+        // The same value to each register would tell one echo from another by the register only.
+        for (bool write : {false, true, false})
+            for (int r = 0; r < rows(); ++r) {
+                rowMarks.push_back(traceLines().size());
+                asked.push_back(ask(r, write));
+                std::this_thread::sleep_for(between);
+            }
+        rowMarks.push_back(traceLines().size());
+        std::size_t frames = 0;
+        for (const AskedRow& row : asked)
+            frames += row.frames;
+        std::string shown = "trace:";
+        for (const std::string& line : traceSince(mark))
+            shown += "\n  " + line;
+        ASSERT_TRUE(device.waitForRequests(frames, 30000)) << shown;
+        const std::size_t judged = expectRowsPaired(GetParam(), asked, requestLineTimes(traceLines(), traceTimes, mark),
+                                                    device.answerTimesByRequest(), shown);
 
-    // An answer is timed from the frame it answers by count, which the device took at least its
-    // lowest latency to answer (less a moment: the frame is timed once the driver has sent it). A
-    // count gone wrong towards a later frame shows a shorter time.
-    const int lowest = GetParam().latencyMs - GetParam().swingMs - GetParam().waitTimerMs / 2;
-    const std::string replyPrefix = "Ответ через ";
-    for (std::size_t i = mark; i < rowMarks[judged]; ++i) {
-        const std::string& line = traceLines()[i];
-        if (line.rfind(replyPrefix, 0) == 0) {
-            EXPECT_GE(std::stoi(line.substr(replyPrefix.size())), lowest) << line;
+        // An answer is timed from the frame it answers by count, which the device took at least its
+        // lowest latency to answer (less a moment: the frame is timed once the driver has sent it). A
+        // count gone wrong towards a later frame shows a shorter time.
+        const int lowest = GetParam().latencyMs - GetParam().swingMs - GetParam().waitTimerMs / 2;
+        const std::string replyPrefix = "Ответ через ";
+        for (std::size_t i = mark; i < rowMarks[judged]; ++i) {
+            const std::string& line = traceLines()[i];
+            if (line.rfind(replyPrefix, 0) == 0) {
+                EXPECT_GE(std::stoi(line.substr(replyPrefix.size())), lowest) << line;
+            }
         }
     }
+};
+
+TEST_P(LateDevice, EveryRequestGetsItsOwnAnswer) { expectEveryRequestGetsItsOwnAnswer(std::chrono::milliseconds(0)); }
+
+// Answers owed to a request whose wait was skipped may come after it ended, while the program is
+// busy before the next: they count and show as the replies they are, never dropped unseen.
+class LateDeviceWithWorkBetween : public LateDevice {};
+
+TEST_P(LateDeviceWithWorkBetween, EveryRequestGetsItsOwnAnswer)
+{
+    expectEveryRequestGetsItsOwnAnswer(std::chrono::milliseconds(GetParam().waitTimerMs / 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Latencies, LateDevice, ::testing::ValuesIn(latenesses()), latenessName);
 INSTANTIATE_TEST_SUITE_P(Unanswered, LateDevice, ::testing::ValuesIn(unansweredLatenesses()), latenessName);
+INSTANTIATE_TEST_SUITE_P(Unanswered, LateDeviceWithWorkBetween, ::testing::ValuesIn(unansweredLatenesses()), latenessName);
 
 // One attempt, answered just after its time-out: the answer is still the request's own, and none
 // of the answers passes for the next request's.
