@@ -168,7 +168,7 @@ void setAside(Exchange& exchange, std::int64_t replyMs)
 // and checked; an earlier request's is set aside. Nothing when none came.
 std::optional<ReplyCheck> replyBeforeSending(Exchange& exchange)
 {
-    if (serial::bytesWaitingIn(serialPort) <= 0 || !lineAnswers.owesAnything(sysclock::microseconds()))
+    if (!lineAnswers.owesAnything(sysclock::microseconds()) || serial::bytesWaitingIn(serialPort) <= 0)
         return std::nullopt;
     const NotedReply reply = noteReply(exchange);
     if (!reply.paired) {
