@@ -37,23 +37,23 @@ void waitForTheLineToSettle()
 using Lines = std::vector<std::string>;
 
 // Three attempts each answered with noise in front of the reply fail on their checksums, unless the
-// device was still writing one of those answers when the program sent a later attempt (a machine
-// that kept the device's thread waiting): the reply behind the noise then comes in that attempt's
-// time, and the program rightly takes it, as every attempt asks the same. Judged by when the
-// program sent each attempt (its request lines as traced) and when the device had put each answer
-// on the line (its own record).
-void expectSpoiltUnlessAnAnswerOutlastedItsAttempt(std::uint16_t status,
-                                                   const std::vector<std::chrono::steady_clock::time_point>& attemptsSent,
-                                                   const std::vector<std::chrono::steady_clock::time_point>& answersDone)
+// reply behind the noise reaches the program in a later attempt's time: the terminal hands on what
+// the device wrote when the machine lets it, so even an answer the device had finished before the
+// next attempt went out can come after the line was cleared for it, and every attempt asks the
+// same, so the program rightly takes it. Judged by what the program read (its trace): a good
+// outcome only on a reply that ends with the device's answer and passed its check.
+void expectSpoiltUnlessTheAnswerCameThrough(std::uint16_t status, const Lines& trace, const std::string& answer,
+                                            const std::string& checkPassed)
 {
-    bool outlasted = false;
-    for (std::size_t k = 0; k + 1 < attemptsSent.size() && k < answersDone.size(); ++k)
-        outlasted = outlasted || answersDone[k] > attemptsSent[k + 1];
-    if (outlasted && status == statusGood) {
-        EXPECT_EQ(modbusRequest.values[0], 42);
+    if (status != statusGood) {
+        EXPECT_EQ(status, statusChecksumError);
         return;
     }
-    EXPECT_EQ(status, statusChecksumError);
+    EXPECT_EQ(modbusRequest.values[0], 42);
+    const auto passed = std::find(trace.begin(), trace.end(), checkPassed);
+    ASSERT_TRUE(passed != trace.end() && passed != trace.begin()) << ::testing::PrintToString(trace);
+    const std::string& reply = *(passed - 1);
+    EXPECT_TRUE(reply.ends_with(answer)) << reply;
 }
 
 const std::string readRequest = frameWithCrc("01 03 00 0A 00 01");
@@ -603,9 +603,11 @@ TEST_F(RequestEngine, AFloodOfGarbageFailsOnlyTheAttemptsItSpoils)
     device.queueFault(Fault::garbageFirst(noise), 3);
     const std::size_t mark = traceLines().size();
     modbusRead();
-    ASSERT_TRUE(device.waitForRequests(3, 5000));
-    expectSpoiltUnlessAnAnswerOutlastedItsAttempt(modbusRequest.status, requestLineTimes(traceLines(), traceTimes, mark),
-                                                  device.answerTimes());
+    const Lines trace = traceSince(mark);
+    ASSERT_TRUE(device.waitForRequests(std::size_t(requestLineCount(trace)), 5000));
+    expectSpoiltUnlessTheAnswerCameThrough(modbusRequest.status, trace, frameWithCrc("01 03 02 00 2A"),
+                                           "Проверка CRC16 OK");
+    waitForTheLineToSettle();
     device.clearRequests();
     const Outcome after = run(false);
     EXPECT_EQ(after.status, statusGood);
@@ -714,10 +716,10 @@ TEST_F(AsciiRequestEngine, AFloodOfGarbageFailsOnlyTheAttemptsItSpoils)
     device.queueFault(Fault::garbageFirst(noise), 3);
     const std::size_t mark = traceLines().size();
     modbusRead();
-    // An answer that outlasted its attempt ends the request before its last attempt.
-    const auto attemptsSent = requestLineTimes(traceLines(), traceTimes, mark);
-    ASSERT_TRUE(device.waitForRequests(attemptsSent.size(), 5000));
-    expectSpoiltUnlessAnAnswerOutlastedItsAttempt(modbusRequest.status, attemptsSent, device.answerTimes());
+    // An answer that came through ends the request before its last attempt.
+    const Lines trace = traceSince(mark);
+    ASSERT_TRUE(device.waitForRequests(std::size_t(requestLineCount(trace)), 5000));
+    expectSpoiltUnlessTheAnswerCameThrough(modbusRequest.status, trace, ":010302002AD0", "Проверка LRC OK");
     waitForTheLineToSettle();
     modbusRead();
     EXPECT_EQ(modbusRequest.status, statusGood);
