@@ -66,6 +66,26 @@ protected:
         device.clearRequests();
     }
 
+    // From now on the trace as the program sends it is kept with each line's time (timedLines,
+    // timedAt): a request line is traced as its frame goes out.
+    void timeTheTrace()
+    {
+        const LinkSink program = linkSink();
+        installLinkSink({
+            .traceLine =
+                [this, program](std::string_view line) {
+                    timedLines.emplace_back(line);
+                    timedAt.push_back(std::chrono::steady_clock::now());
+                    program.traceLine(line);
+                },
+            .portUnavailable = program.portUnavailable,
+            .bufferNotAllocated = program.bufferNotAllocated,
+        });
+    }
+
+    std::vector<std::string> timedLines;
+    std::vector<std::chrono::steady_clock::time_point> timedAt;
+
     // A popup command on a row, as the user picks it after a right click in the column.
     void popupCommand(const std::string& code, int column, int command)
     {
@@ -337,9 +357,11 @@ TEST_F(ParameterCommands, AFailedRequestPaintsOnlyTheCodeCell)
 
 // A device that falls silent after Connect (powered off, its cable pulled) costs each row its
 // attempts: once a whole wait for late answers has passed in silence, no row waits for its own
-// answer, only every other one for what is left of the wait of the row before it (a time-out). The
-// attempts alone of P0.0's 25 rows take 7.5 s, with those waits 8.7 s; the bound is a correctness
-// bound, not a speed target: waiting after every row would take 17.5 s.
+// answer, only every other one for what is left of the wait of the row before it (a time-out).
+// Waiting after every row would add as long again as its attempts took, and a time-out. Quiet, the
+// attempts of P0.0's 25 rows take 7.5 s, with those waits 8.7 s, waiting after every row 17.5 s.
+// The line is drawn halfway, on the attempts as they really went: a busy machine slows attempts
+// and waits alike.
 TEST_F(ParameterCommands, ReadAllOfASilentDeviceCostsEachRowItsAttempts)
 {
     selectTreeItem(4);  // P0.0
@@ -348,13 +370,27 @@ TEST_F(ParameterCommands, ReadAllOfASilentDeviceCostsEachRowItsAttempts)
     waitTimer = 100;
     repeatCount = 3;
     device.queueFault(Fault::noReply(), 3 * rows);
+    timeTheTrace();
     const auto start = std::chrono::steady_clock::now();
     clickButton(ctl::readAllButton);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(static_cast<int>(device.requests().size()), 3 * rows);
     for (int row = 0; row < rows; ++row)
         EXPECT_EQ(gui::cellColour(ctl::table, row, column::code), colourFailed) << row;
-    EXPECT_LE(took, std::chrono::milliseconds(11750));
+
+    // Each row's attempts: from its first request line to its last time-out.
+    std::chrono::steady_clock::duration attempts{};
+    std::chrono::steady_clock::time_point rowStart, lastTimeOut;
+    for (std::size_t i = 0; i < timedLines.size(); ++i) {
+        if (timedLines[i].starts_with("Запрос 1:"))
+            rowStart = timedAt[i];
+        if (timedLines[i] == "Превышено время ожидания" && timedAt[i] > rowStart) {
+            attempts += timedAt[i] - std::max(rowStart, lastTimeOut);
+            lastTimeOut = timedAt[i];
+        }
+    }
+    const auto waitingWouldAdd = attempts + rows * std::chrono::milliseconds(waitTimer);
+    EXPECT_LE(took, attempts + waitingWouldAdd / 2);
 }
 
 TEST_F(ParameterCommands, ALostPortStopsReadAllAfterOneMessageAndDisconnects)
@@ -512,19 +548,7 @@ protected:
     void SetUp() override
     {
         ParameterCommands::SetUp();
-        // The trace as the program sends it, each line with its time: a request line is traced as
-        // its frame goes out.
-        const LinkSink program = linkSink();
-        installLinkSink({
-            .traceLine =
-                [this, program](std::string_view line) {
-                    timedLines.emplace_back(line);
-                    timedAt.push_back(std::chrono::steady_clock::now());
-                    program.traceLine(line);
-                },
-            .portUnavailable = program.portUnavailable,
-            .bufferNotAllocated = program.bufferNotAllocated,
-        });
+        timeTheTrace();
         device.clearRequests();
     }
 
@@ -615,8 +639,6 @@ protected:
         return verdict;
     }
 
-    std::vector<std::string> timedLines;
-    std::vector<std::chrono::steady_clock::time_point> timedAt;
     std::map<std::string, int> own;  // each row's register value, by code
     std::vector<AskedRow> asked;
 };
