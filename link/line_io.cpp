@@ -61,26 +61,27 @@ CollectedReply collectUntilSilenceInto(std::uint8_t* into, int size, std::int64_
     }
 }
 
-CollectedReply collectUntilLineEndInto(std::uint8_t* into, int size, std::int64_t gapMs)
+CollectedReply collectLinesInto(std::uint8_t* into, int size, std::int64_t gapMs, std::int64_t silenceUs)
 {
     CollectedReply reply;
-    std::int64_t lastByte = sysclock::milliseconds();
+    std::int64_t lastByte = sysclock::microseconds();
+    bool lineEnded = false;
     for (;;) {
         const int waiting = serial::bytesWaitingIn(serialPort);
         if (waiting > 0) {
             const int from = reply.length;
             reply.length += readInto(into, size, reply.length, waiting, reply.overflow);
-            lastByte = sysclock::milliseconds();
-            if (std::find(into + from, into + reply.length, '\n') != into + reply.length)
-                return reply;
-            // A full buffer without a line end is over-long anyway; the rest would only be dropped.
+            lastByte = sysclock::microseconds();
+            lineEnded = std::find(into + from, into + reply.length, '\n') != into + reply.length;
+            // A full buffer is over-long anyway; the rest would only be dropped.
             if (reply.overflow)
                 return reply;
             continue;
         }
-        if (sysclock::milliseconds() - lastByte > gapMs || serial::portLost(serialPort))
+        const std::int64_t quiet = sysclock::microseconds() - lastByte;
+        if ((lineEnded && quiet > silenceUs) || quiet > gapMs * 1000 || serial::portLost(serialPort))
             return reply;
-        serial::waitForInput(serialPort, 0, 1);
+        serial::waitForAnyInput(serialPort, (lineEnded ? silenceUs : gapMs * 1000) - quiet + 1);
     }
 }
 
@@ -118,14 +119,6 @@ bool awaitByteUntil(std::int64_t deadlineUs)
     }
 }
 
-std::int64_t waitForFirstByte(std::int32_t limitMs)
-{
-    const std::int64_t start = sysclock::microseconds();
-    if (!awaitByteUntil(start + std::int64_t{limitMs} * 1000))
-        return -1;
-    return (sysclock::microseconds() - start) / 1000;
-}
-
 CollectedReply collectUntilSilence(std::int64_t silenceMs)
 {
     if (!incomingBuffer)
@@ -133,19 +126,9 @@ CollectedReply collectUntilSilence(std::int64_t silenceMs)
     return collectUntilSilenceInto(incomingBuffer, static_cast<int>(linkBufferSize), silenceMs);
 }
 
-CollectedReply collectUntilLineEnd(std::int64_t gapMs)
+CollectedReply collectAsciiLines(std::int64_t gapMs, std::int64_t silenceMs)
 {
     if (!incomingBuffer)
         return {};
-    return collectUntilLineEndInto(incomingBuffer, static_cast<int>(linkBufferSize), gapMs);
-}
-
-void dropReply(std::int64_t silenceMs, bool ascii)
-{
-    std::array<std::uint8_t, linkBufferSize> scratch;
-    const auto size = static_cast<int>(scratch.size());
-    if (ascii)
-        collectUntilLineEndInto(scratch.data(), size, silenceMs);
-    else
-        collectUntilSilenceInto(scratch.data(), size, silenceMs);
+    return collectLinesInto(incomingBuffer, static_cast<int>(linkBufferSize), gapMs, silenceMs * 1000);
 }

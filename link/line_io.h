@@ -18,20 +18,14 @@ void discardStaleInput();
 // Writes the frame and waits until the driver has sent it (or the port is gone).
 void sendFrame(const std::uint8_t* frame, int length);
 
-// Waits for the first reply byte. Returns the milliseconds waited, or -1 once more than
-// `limitMs` have passed without one or the port is gone.
-std::int64_t waitForFirstByte(std::int32_t limitMs);
-
 // RTU: takes what is waiting, then collects until more than `silenceMs` pass without a new byte.
 CollectedReply collectUntilSilence(std::int64_t silenceMs);
 
-// ASCII: collects until a line feed arrives or more than `gapMs` pass without a new byte.
-CollectedReply collectUntilLineEnd(std::int64_t gapMs);
+// ASCII: collects until a line has ended (line feed) and no further byte follows for more than
+// `silenceMs`, or more than `gapMs` pass without a new byte: lines that come back to back are one
+// burst.
+CollectedReply collectAsciiLines(std::int64_t gapMs, std::int64_t silenceMs);
 
 // Waits until a byte arrives or the clock (sysclock::microseconds) passes `deadlineUs`. True when a
 // byte is waiting; false once the deadline has passed or the port is gone.
 bool awaitByteUntil(std::int64_t deadlineUs);
-
-// Reads and drops one reply as the collectors above would take it (RTU: until the silence,
-// ASCII: until its line end or the gap), leaving incomingBuffer as it is.
-void dropReply(std::int64_t silenceMs, bool ascii);

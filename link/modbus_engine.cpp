@@ -13,6 +13,7 @@
 #include "link/modbus_frames.h"
 #include "link/modbus_status.h"
 #include "link/owed_answers.h"
+#include "link/reply_burst.h"
 #include "link/reply_checks.h"
 #include "link/request_limits.h"
 #include "link/serial_link.h"
@@ -37,66 +38,35 @@ constexpr std::array<ExceptionText, 8> exceptionTexts = {{
     {8, "Код ошибки 08: Ошибка четности"},
 }};
 
+// How often a request is asked again once the line has been waited quiet after a doubt: a device
+// that keeps the line in doubt must not keep the program waiting for ever.
+constexpr int mostAsksAgain = 2;
+
 std::int64_t silenceLimitMs() { return 230400 / std::max<std::uint32_t>(portBaud, 1); }
-
-void traceReply(RequestDirection direction, std::int64_t replyMs, const std::string& bytesText)
-{
-    traceLine("Ответ через " + std::to_string(replyMs) + (direction == RequestDirection::Read ? " мс: " : " мс : ") +
-              bytesText);
-}
-
-// One request as the engine works on it. What the line owes lives in lineAnswers: a request may
-// end before its answers come, and they must not pass for a later request's.
-struct Exchange {
-    RequestDirection direction;
-    bool ascii;
-    std::array<std::uint8_t, linkBufferSize> body{};  // ASCII: the request without its checksum
-    // A reply came that the line's count gives to an earlier request. It may be this one's all the
-    // same (the device may have lost that earlier frame), so from here on nothing is taken as this
-    // request's answer until the line owes nothing; then it is asked again.
-    bool unpaired = false;
-};
 
 // ASCII replies end at their line feed, or when the line falls silent for longer than the reply
 // time-out.
-std::int64_t replyGapMs(bool ascii)
-{
-    return ascii ? std::max<std::int64_t>(waitTimer, silenceLimitMs()) : silenceLimitMs();
-}
+std::int64_t asciiGapMs() { return std::max<std::int64_t>(waitTimer, silenceLimitMs()); }
 
-// A reply has begun: by the line's count it answers the earliest frame still owed. Its time, in
-// ms from that frame, is what the trace shows (an answer to attempt 1 that comes during attempt 3
-// took its time since attempt 1).
-NotedReply noteReply(Exchange& exchange)
-{
-    NotedReply noted = lineAnswers.noteReply(sysclock::microseconds());
-    if (!noted.paired)
-        exchange.unpaired = true;
-    noted.paired = !exchange.unpaired;
-    return noted;
-}
+// One request as the engine works on it.
+struct Exchange {
+    RequestDirection direction = RequestDirection::Read;
+    bool ascii = false;
+    std::array<std::uint8_t, linkBufferSize> body{};  // ASCII: the request without its checksum
+    ExpectedReply expected;
+    QuestionForm form;
+    std::int64_t lastFrameUs = 0;
+    // It has its answer (or an exception that ends the attempts): what else comes is not shown.
+    bool settled = false;
+    bool heardReply = false;  // some reply (not noise) came while it was in hand
+};
 
-// Sends the `length` bytes of outgoingBuffer once the line is clear of stale input, and waits for
-// the first byte of the reply. Returns the reply (see noteReply), or nothing after a time-out
-// (traced) or once the port is gone.
-std::optional<NotedReply> sendAndWaitForReply(Exchange& exchange, int length)
-{
-    // Input is stale only where the line owes nothing: an answer still owed is a reply, which the
-    // wait below takes as it takes one that comes after the frame.
-    if (!lineAnswers.owesAnything(sysclock::microseconds()))
-        discardStaleInput();
-    // Nothing of an earlier reply may pass for part of this one.
-    std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
-    sendFrame(outgoingBuffer, length);
-    lineAnswers.inHand().frameUs.push_back(sysclock::microseconds());
-    if (waitForFirstByte(waitTimer) >= 0)
-        return noteReply(exchange);
-    if (!serial::portLost(serialPort)) {
-        traceLine("Превышено время ожидания");
-        modbusRequest.status = statusTimeout;
-    }
-    return std::nullopt;
-}
+// What came in one or more bursts, as far as the request in hand is concerned.
+struct Heard {
+    std::optional<ReplyCheck> own;  // its own reply, checked (never once it is settled)
+    bool doubt = false;             // a reply no one can pair: the line must be waited quiet
+    std::int64_t doubtUs = 0;
+};
 
 // The received characters as they stand; the line end and other control bytes would break the
 // trace line, so those are shown as <XX>.
@@ -115,73 +85,132 @@ std::string asciiText(const std::uint8_t* bytes, int length)
     return text;
 }
 
-// Answers that came back to back after the first are the replies they are.
-void noteFurtherReplies(Exchange& exchange, int count)
+std::string shownBytes(const Exchange& exchange, const std::uint8_t* bytes, int length)
 {
-    for (int i = 0; i < count; ++i)
-        noteReply(exchange);
+    return exchange.ascii ? asciiText(bytes, length) : hexBytesText(bytes, static_cast<std::size_t>(length));
 }
 
-// Collects into incomingBuffer the reply whose first byte has come `replyMs` after the frame it
-// answers, and traces it. Answers that came back to back count as the replies they are; the first
-// of them is the reply.
-CollectedReply collectReply(Exchange& exchange, std::int64_t replyMs)
+void traceReply(const Exchange& exchange, std::int64_t replyMs, const std::string& shown)
 {
-    if (exchange.ascii) {
-        const CollectedReply reply = collectUntilLineEnd(replyGapMs(true));
-        traceReply(exchange.direction, replyMs, asciiText(incomingBuffer, reply.length));
-        noteFurtherReplies(exchange, std::max(asciiFramesIn(incomingBuffer, reply.length) - 1, 0));
-        return reply;
-    }
-    CollectedReply reply = collectUntilSilence(replyGapMs(false));
-    traceReply(exchange.direction, replyMs, hexBytesText(incomingBuffer, static_cast<std::size_t>(reply.length)));
-    const BackToBack answers = rtuFramesBackToBack(incomingBuffer, reply.length);
-    if (!reply.overflow && answers.frames > 1) {
-        noteFurtherReplies(exchange, answers.frames - 1);
-        reply.length = answers.firstLength;
-    }
-    return reply;
+    traceLine("Ответ через " + std::to_string(replyMs) +
+              (exchange.direction == RequestDirection::Read ? " мс: " : " мс : ") + shown);
 }
 
-// Collects the reply, traces it and checks it against the request.
-ReplyCheck takeReply(Exchange& exchange, std::int64_t replyMs)
-{
-    const CollectedReply reply = collectReply(exchange, replyMs);
-    if (exchange.ascii)
-        return checkAsciiReply(exchange.direction, exchange.body.data(), reply);
-    return checkRtuReply(exchange.direction, reply);
-}
-
-// A reply this request cannot pair: shown as it came, and set aside unchecked.
-void setAside(Exchange& exchange, std::int64_t replyMs)
+// The request's own reply, placed where the checks read it, traced and checked.
+ReplyCheck checkOwnReply(Exchange& exchange, const std::uint8_t* bytes, int length, std::int64_t replyMs)
 {
     std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
-    collectReply(exchange, replyMs);
-    std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
-    exchange.unpaired = true;
-    modbusRequest.status = statusTimeout;  // no answer of its own yet
+    std::copy(bytes, bytes + length, incomingBuffer);
+    traceReply(exchange, replyMs, shownBytes(exchange, bytes, length));
+    const CollectedReply reply{length, false};
+    const ReplyCheck result = exchange.ascii ? checkAsciiReply(exchange.direction, exchange.body.data(), reply)
+                                             : checkRtuReply(exchange.direction, reply);
+    exchange.settled = exchange.settled || result.success || result.noFurtherAttempt;
+    return result;
 }
 
-// An answer still owed that came after the last wait ended, while the program was busy between
-// frames: a reply as it would have been a moment sooner, never dropped unseen (the count of owed
-// answers would then be one behind, and a device taken for silent). This request's own is taken
-// and checked; an earlier request's is set aside. Nothing when none came.
-std::optional<ReplyCheck> replyBeforeSending(Exchange& exchange)
+// Another device's frame: the checks say so and fail the attempt, but it answers none of ours.
+bool isAnotherDevicesFrame(const Exchange& exchange, const std::uint8_t* frame, int length)
 {
-    if (!lineAnswers.owesAnything(sysclock::microseconds()) || serial::bytesWaitingIn(serialPort) <= 0)
+    const std::uint8_t address = exchange.ascii ? asciiFrameAddress(frame, length) : frame[0];
+    return address != exchange.expected.address;
+}
+
+// One burst, whose first byte came at `firstByteUs`, `live` when it came while the line was
+// listened to: collected, split into what it holds, and each part dealt with. `settingAside`:
+// the line is being waited quiet after a doubt, so no reply is taken or counted.
+Heard takeBurst(Exchange& exchange, std::int64_t firstByteUs, bool live, bool settingAside = false)
+{
+    const CollectedReply burst = exchange.ascii ? collectAsciiLines(asciiGapMs(), silenceLimitMs())
+                                                : collectUntilSilence(silenceLimitMs());
+    std::array<std::uint8_t, linkBufferSize> bytes{};
+    std::copy(incomingBuffer, incomingBuffer + burst.length, bytes.begin());
+    const std::vector<BurstPiece> pieces = exchange.ascii
+        ? splitAsciiBurst(bytes.data(), burst.length, exchange.expected)
+        : splitRtuBurst(bytes.data(), burst.length, exchange.expected);
+    Heard heard;
+    for (const BurstPiece& piece : pieces) {
+        const std::uint8_t* at = bytes.data() + piece.offset;
+        const std::string shown = shownBytes(exchange, at, piece.length);
+        if (piece.kind == BurstPiece::Kind::Noise) {
+            if (!exchange.settled)
+                traceLine("Помехи на линии: " + shown);
+            continue;
+        }
+        if (settingAside) {
+            traceLine("Ответ не принят, неясно, на какой запрос: " + shown);
+            continue;
+        }
+        if (piece.kind == BurstPiece::Kind::Frame && isAnotherDevicesFrame(exchange, at, piece.length)) {
+            const std::int64_t replyMs = exchange.lastFrameUs > 0 ? (firstByteUs - exchange.lastFrameUs) / 1000 : 0;
+            if (!exchange.settled)
+                heard.own = checkOwnReply(exchange, at, piece.length, replyMs);
+            continue;
+        }
+        exchange.heardReply = true;
+        const ReplyForm form = exchange.ascii ? asciiReplyForm(at, piece.length) : rtuReplyForm(at, piece.length);
+        const NotedReply noted = lineAnswers.noteReply(firstByteUs, form, live);
+        switch (noted.pairing) {
+        case Pairing::Own:
+            if (!exchange.settled)
+                heard.own = checkOwnReply(exchange, at, piece.length, noted.replyMs);
+            break;
+        case Pairing::Earlier:
+            traceLine("Ответ на прежний запрос через " + std::to_string(noted.replyMs) + " мс: " + shown);
+            break;
+        case Pairing::Doubtful:
+            traceLine("Ответ не принят, неясно, на какой запрос: " + shown);
+            if (!heard.doubt)
+                heard.doubtUs = firstByteUs;
+            heard.doubt = true;
+            break;
+        }
+    }
+    return heard;
+}
+
+// Waits for a burst until `deadlineUs`: when its first byte came, and whether it came while the
+// line was listened to (not found waiting). Nothing once the deadline has passed or the port is gone.
+struct BurstStart {
+    std::int64_t us;
+    bool live;
+};
+std::optional<BurstStart> awaitBurst(std::int64_t deadlineUs)
+{
+    const bool waiting = serial::bytesWaitingIn(serialPort) > 0;
+    if (!awaitByteUntil(deadlineUs))
         return std::nullopt;
-    const NotedReply reply = noteReply(exchange);
-    if (!reply.paired) {
-        setAside(exchange, reply.replyMs);
-        return ReplyCheck{};
+    return BurstStart{sysclock::microseconds(), !waiting};
+}
+
+void merge(Heard& into, const Heard& heard)
+{
+    if (heard.own)
+        into.own = heard.own;
+    if (heard.doubt && !into.doubt)
+        into.doubtUs = heard.doubtUs;
+    into.doubt = into.doubt || heard.doubt;
+}
+
+// Before a frame goes out. An answer that may still come and is already waiting came while the
+// program was busy: it is a reply as it would have been a moment sooner, never dropped unseen (the
+// count of answers owed would fall behind). With none that may come, what is waiting is stale.
+Heard takeWaitingReplies(Exchange& exchange)
+{
+    Heard heard;
+    if (!lineAnswers.answerMayCome(sysclock::microseconds())) {
+        discardStaleInput();
+        return heard;
     }
-    std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
-    return takeReply(exchange, reply.replyMs);
+    while (!heard.doubt && serial::bytesWaitingIn(serialPort) > 0 && !serial::portLost(serialPort))
+        merge(heard, takeBurst(exchange, sysclock::microseconds(), false));
+    return heard;
 }
 
 // The RTU frame in outgoingBuffer is `rtuLength` bytes, CRC included. ASCII carries the same body
-// (without the CRC) in ':' hex LRC CR LF framing.
-ReplyCheck attempt(Exchange& exchange, int number, int rtuLength)
+// (without the CRC) in ':' hex LRC CR LF framing. The frame is listened to for its time-out: noise
+// and an earlier request's answer are passed over, the request's own reply or a doubt ends it.
+Heard attempt(Exchange& exchange, int number, int rtuLength)
 {
     int length = rtuLength;
     std::string shown;
@@ -195,14 +224,24 @@ ReplyCheck attempt(Exchange& exchange, int number, int rtuLength)
         shown = hexBytesText(outgoingBuffer, static_cast<std::size_t>(length));
     }
     traceLine("Запрос " + std::to_string(number) + ": " + shown);
-    const std::optional<NotedReply> reply = sendAndWaitForReply(exchange, length);
-    if (!reply)
-        return {};
-    if (!reply->paired) {
-        setAside(exchange, reply->replyMs);
-        return {};
+    std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
+    sendFrame(outgoingBuffer, length);
+    exchange.lastFrameUs = sysclock::microseconds();
+    lineAnswers.frameSent(exchange.lastFrameUs);
+    const std::int64_t timeOutUs = exchange.lastFrameUs + std::int64_t{waitTimer} * 1000;
+    for (;;) {
+        const std::optional<BurstStart> start = awaitBurst(timeOutUs);
+        if (!start) {
+            if (!serial::portLost(serialPort)) {
+                traceLine("Превышено время ожидания");
+                modbusRequest.status = statusTimeout;
+            }
+            return {};
+        }
+        const Heard heard = takeBurst(exchange, start->us, start->live);
+        if (heard.own || heard.doubt || serial::portLost(serialPort))
+            return heard;
     }
-    return takeReply(exchange, reply->replyMs);
 }
 
 // No port, or the port went away: the request ends here, and the program hears of it once.
@@ -224,73 +263,84 @@ bool closeFailedAttempt()
     return true;
 }
 
-// A silent device's request that went unanswered need not wait for its own answer; but until an
-// earlier request's skipped wait would have ended, an answer to that one may still come, and the
-// device would then not be silent: this request's answer too may be on its way. So it listens that
-// long; what it hears is set aside.
-void listenForEarlierAnswers(Exchange& exchange)
-{
-    for (std::int64_t deadline; (deadline = lineAnswers.earliestEarlierDeadlineUs(sysclock::microseconds()))
-                                != OwedAnswers::noDeadline;) {
-        if (awaitByteUntil(deadline)) {
-            setAside(exchange, noteReply(exchange).replyMs);
-            return;
-        }
-        if (serial::portLost(serialPort))
-            return;
-    }
-}
-
 // A read reply names no register, so an answer still owed when the request ends would pass for the
 // next request's reply. A device may be late by any amount, and one that takes a request at a time
 // answers the last of n attempts n times its latency after the first. So while answers are owed
-// they are awaited as long as the latency seen says (see AskedFrames). Until the request is
+// they are awaited as long as the latency seen says (see OwedAnswers). Until the request is
 // settled such an answer may still be its answer (every attempt asks the same); after that it is
 // dropped unseen. A device that let such a wait pass in silence would have answered in it: it is
-// silent, and its next unanswered request costs its attempts only (and what is left of an earlier
-// request's wait, see listenForEarlierAnswers); that request's frames stay owed on the line for as
-// long as its wait would have lasted, so that an answer to them is never taken for a later one's.
-void awaitAnswersStillOwed(Exchange& exchange, bool settled)
+// silent, and its next unanswered request waits only for what its latency says and for what is
+// left of the waits before it. Returns when a doubt arose, if one did.
+std::optional<std::int64_t> awaitAnswersStillOwed(Exchange& exchange)
 {
-    AskedFrames& asked = lineAnswers.inHand();
-    asked.attemptsEnded(sysclock::microseconds(), waitTimer, std::max(repeatCount, 1));
-    if (asked.repliesSeen == 0 && lineAnswers.deviceSilent) {
-        listenForEarlierAnswers(exchange);
-        return;
-    }
-    while (asked.owes()) {
-        if (!awaitByteUntil(lineAnswers.deadlineUs(asked))) {
-            lineAnswers.deviceSilent = asked.repliesSeen == 0 && !serial::portLost(serialPort);
-            return;
+    lineAnswers.attemptsEnded(sysclock::microseconds(), waitTimer, std::max(repeatCount, 1));
+    const bool skipped = lineAnswers.inHand().waitSkipped;
+    for (;;) {
+        const std::int64_t now = sysclock::microseconds();
+        std::int64_t until = lineAnswers.inHandDeadlineUs(now);
+        if (skipped && lineAnswers.inHand().repliesSeen == 0) {
+            // Until an earlier request's skipped wait would have ended, its answer may still come,
+            // and the device would then not be silent: this request's answer too may be on its way.
+            const std::int64_t earlier = lineAnswers.earliestEarlierDeadlineUs(now);
+            if (earlier != OwedAnswers::noDeadline)
+                until = until == OwedAnswers::noDeadline ? earlier : std::max(until, earlier);
         }
-        const NotedReply reply = noteReply(exchange);
-        if (settled) {
-            dropReply(replyGapMs(exchange.ascii), exchange.ascii);
+        if (until == OwedAnswers::noDeadline)
+            break;
+        const std::optional<BurstStart> start = awaitBurst(until);
+        if (!start) {
+            if (serial::portLost(serialPort))
+                return std::nullopt;
             continue;
         }
-        if (!reply.paired) {
-            setAside(exchange, reply.replyMs);
-            return;
-        }
-        std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
-        const ReplyCheck result = takeReply(exchange, reply.replyMs);
-        if (!result.success && !closeFailedAttempt())
-            return;
-        settled = result.success || result.noFurtherAttempt;
+        const bool settledBefore = exchange.settled;
+        const Heard heard = takeBurst(exchange, start->us, start->live);
+        if (heard.doubt)
+            return heard.doubtUs;
+        if (heard.own && !settledBefore && !heard.own->success && !closeFailedAttempt())
+            return std::nullopt;
     }
+    if (!skipped && !exchange.heardReply && !serial::portLost(serialPort))
+        lineAnswers.deviceSilent = true;
+    return std::nullopt;
 }
 
-// After a reply this request could not pair: whatever comes is set aside (shown) until no frame
-// on the line is owed an answer, its own included, as long as their waits say, or the port is gone.
-void awaitLineQuiet(Exchange& exchange)
+// In doubt: whatever the line carries is set aside (shown) until it has stayed quiet as long as the
+// device may take to answer; then nothing sent before can still be answered, and the count starts
+// afresh. A line that never falls quiet is given as long as every frame in doubt could keep it
+// busy. False when the port went away.
+bool resynchronise(Exchange& exchange, std::int64_t doubtUs)
 {
-    lineAnswers.inHand().attemptsEnded(sysclock::microseconds(), waitTimer, std::max(repeatCount, 1));
-    for (std::int64_t now; lineAnswers.owesAnything(now = sysclock::microseconds());) {
-        if (awaitByteUntil(lineAnswers.earliestDeadlineUs(now)))
-            setAside(exchange, noteReply(exchange).replyMs);
-        else if (serial::portLost(serialPort))
-            return;
+    const std::int64_t now = sysclock::microseconds();
+    const std::int64_t quietUs = lineAnswers.quietPeriodUs(doubtUs);
+    const std::int64_t limitUs = now + (lineAnswers.framesInDoubt(now) + 1) * quietUs;
+    for (std::int64_t heardUs = now;;) {
+        const std::optional<BurstStart> start = awaitBurst(std::min(heardUs + quietUs, limitUs));
+        if (!start) {
+            if (serial::portLost(serialPort))
+                return false;
+            break;
+        }
+        takeBurst(exchange, start->us, start->live, true);
+        heardUs = sysclock::microseconds();
     }
+    lineAnswers.resynchronised(sysclock::microseconds());
+    return true;
+}
+
+// The form a reply to the frame just built in outgoingBuffer has.
+void noteRequestForm(Exchange& exchange)
+{
+    exchange.expected = {outgoingBuffer[0], outgoingBuffer[1], modbusRequest.count};
+    exchange.form.function = outgoingBuffer[1];
+    exchange.form.hasEcho = outgoingBuffer[1] == 5 || outgoingBuffer[1] == 6;
+    exchange.form.echoRegister = static_cast<std::uint16_t>(outgoingBuffer[2] << 8 | outgoingBuffer[3]);
+    exchange.form.echoValue = static_cast<std::uint16_t>(outgoingBuffer[4] << 8 | outgoingBuffer[5]);
+}
+
+int buildFrame(RequestDirection direction)
+{
+    return direction == RequestDirection::Read ? buildReadFrame(modbusRequest) : buildWriteFrame(modbusRequest);
 }
 
 void execute(RequestDirection direction)
@@ -299,37 +349,43 @@ void execute(RequestDirection direction)
         reportPortUnavailable();
         return;
     }
-    Exchange exchange{direction, modbusRequest.mode == "ASCII"};
-    lineAnswers.ask(sysclock::microseconds());
-    bool settled = false;
+    Exchange exchange;
+    exchange.direction = direction;
+    exchange.ascii = modbusRequest.mode == "ASCII";
+    if (buildFrame(direction) == 0) {
+        modbusRequest.status = statusIllegalFunction;
+        return;
+    }
+    noteRequestForm(exchange);
+    modbusRequest.status = statusTimeout;  // no answer of its own yet
+    lineAnswers.ask(sysclock::microseconds(), exchange.form);
     int number = 1;
-    for (int last = std::max(repeatCount, 1);; last = std::max(last, number)) {
-        while (number <= last && !settled && !exchange.unpaired) {
-            const int length =
-                direction == RequestDirection::Read ? buildReadFrame(modbusRequest) : buildWriteFrame(modbusRequest);
-            if (length == 0) {
-                modbusRequest.status = statusIllegalFunction;
-                return;
-            }
-            const std::optional<ReplyCheck> early = replyBeforeSending(exchange);
-            const ReplyCheck result = early ? *early : attempt(exchange, number++, length);
-            if (exchange.unpaired)
+    for (int last = std::max(repeatCount, 1), asksAgain = 0;; ++asksAgain) {
+        Heard heard;
+        while (number <= last && !exchange.settled && !heard.doubt) {
+            const int length = buildFrame(direction);
+            heard = takeWaitingReplies(exchange);
+            // An answer to an earlier attempt, come while the program was busy, serves as this one.
+            if (!heard.doubt && !heard.own)
+                heard = attempt(exchange, number++, length);
+            if (heard.doubt || (heard.own && heard.own->success))
                 break;
             // Further attempts would only be traced, never sent.
-            if (!result.success && !closeFailedAttempt())
+            if (!closeFailedAttempt())
                 return;
-            settled = result.success || result.noFurtherAttempt;
         }
-        if (!exchange.unpaired)
-            awaitAnswersStillOwed(exchange, settled);
-        if (settled || !exchange.unpaired)
+        if (!heard.doubt) {
+            const std::optional<std::int64_t> doubt = awaitAnswersStillOwed(exchange);
+            if (!doubt)
+                return;
+            heard.doubtUs = *doubt;
+        }
+        if (!resynchronise(exchange, heard.doubtUs) || exchange.settled || asksAgain == mostAsksAgain)
             return;
         // Asked again on a line that owes nothing, the request has at least one more attempt.
-        awaitLineQuiet(exchange);
         if (!closeFailedAttempt())
             return;
-        lineAnswers.ask(sysclock::microseconds());
-        exchange.unpaired = false;
+        last = std::max(last, number);
     }
 }
 

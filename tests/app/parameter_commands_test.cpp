@@ -612,11 +612,10 @@ protected:
         }
     }
 
-    // Judges every row asked so far once the device has had all it was sent; of the rows no master
-    // could have mispaired (those before an answer later than the case means), counts how many
-    // showed another row's value or echo, and how many failed.
+    // Judges every row asked so far once the device has had all it was sent: counts how many showed
+    // another row's value or echo, and how many of those that had to be answered failed.
     struct Verdict {
-        std::size_t judged = 0;
+        std::vector<bool> mustAnswer;
         int wrong = 0;
         int failed = 0;
     };
@@ -630,11 +629,12 @@ protected:
             shown += "\n  " + line;
         EXPECT_TRUE(device.waitForRequests(frames, 30000));
         Verdict verdict;
-        verdict.judged = expectRowsPaired(GetParam(), asked, requestLineTimes(timedLines, timedAt),
-                                          device.answerTimesByRequest(), shown);
-        for (std::size_t i = 0; i < verdict.judged; ++i) {
+        verdict.mustAnswer = expectRowsPaired(GetParam(), asked, requestLineTimes(timedLines, timedAt),
+                                              device.answerTimesByRequest(), shown);
+        expectEnoughRowsJudged(verdict.mustAnswer);
+        for (std::size_t i = 0; i < asked.size(); ++i) {
             verdict.wrong += asked[i].good && !asked[i].own;
-            verdict.failed += !asked[i].good;
+            verdict.failed += verdict.mustAnswer[i] && !asked[i].good;
         }
         return verdict;
     }
@@ -673,9 +673,8 @@ TEST_P(LateDeviceCommands, EveryRowGetsItsOwnRegister)
     ASSERT_EQ(messages.size(), 1u);
     const Verdict verdict = judge();
     EXPECT_EQ(verdict.wrong, 0);
-    // Every row judged that the program reports written is written on the device.
-    const std::size_t firstWritten = asked.size() - static_cast<std::size_t>(rows);
-    for (int row = 0; row < rows && firstWritten + static_cast<std::size_t>(row) < verdict.judged; ++row) {
+    // Every row that the program reports written is written on the device.
+    for (int row = 0; row < rows; ++row) {
         const Parameter& p = parameterOf(row);
         if (gui::cellColour(ctl::table, row, column::code) == colourReadWritten) {
             EXPECT_EQ(device.holdingRegister(p.address), p.setValue & 0xFFFF) << p.code;
@@ -687,7 +686,8 @@ INSTANTIATE_TEST_SUITE_P(Latencies, LateDeviceCommands, ::testing::ValuesIn(late
 
 // As a user meets it: read all of P0.0 (25 rows) and write them back with "Записать", time-out
 // 100 ms, on a device that answers 180 ± 36 ms late (or 400 ± 80 with 3 attempts) and leaves one
-// register unanswered, the first ten, or a fifth of its requests at random.
+// register unanswered, the first ten, every other, or a fifth or a third of its requests at random;
+// and on a line that loses one frame, picks up noise or doubles an answer.
 class LateDeviceReadAndWriteAll : public LateDeviceCommands {};
 
 TEST_P(LateDeviceReadAndWriteAll, NoRowShowsAnotherRowsValueOrEcho)
@@ -713,9 +713,10 @@ TEST_P(LateDeviceReadAndWriteAll, NoRowShowsAnotherRowsValueOrEcho)
     for (std::size_t i = readRows; i < asked.size(); ++i)
         written += asked[i].good && asked[i].own;
     std::cout << "read all: " << readRows << " rows, " << readWrong << " show another row's value; write all: "
-              << asked.size() - readRows << " rows, " << written << " reported written; " << verdict.failed
-              << " of " << verdict.judged << " rows judged failed\n";
+              << asked.size() - readRows << " rows, " << written << " reported written\n";
+    EXPECT_EQ(readWrong, 0);
     EXPECT_EQ(verdict.wrong, 0);
+    EXPECT_EQ(verdict.failed, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(UserScenarios, LateDeviceReadAndWriteAll,
@@ -726,7 +727,16 @@ INSTANTIATE_TEST_SUITE_P(UserScenarios, LateDeviceReadAndWriteAll,
                                            Lateness{"RTU", true, 1, 100, 180, 0, Unanswered::atRandom},
                                            Lateness{"ASCII", true, 1, 100, 180, 0, Unanswered::atRandom},
                                            Lateness{"RTU", true, 1, 100, 180, 0, Unanswered::leadingRun},
-                                           Lateness{"ASCII", true, 1, 100, 180, 0, Unanswered::leadingRun}),
+                                           Lateness{"ASCII", true, 1, 100, 180, 0, Unanswered::leadingRun},
+                                           // One late answer, noise, a doubled answer, rows left out.
+                                           Lateness{"RTU", false, 2, 100, 450, 0, Unanswered::none, 5, Anomaly::firstAttemptLost},
+                                           Lateness{"RTU", true, 3, 100, 550, 0, Unanswered::none, 5, Anomaly::firstAttemptLost},
+                                           Lateness{"RTU", true, 2, 100, 180, 0, Unanswered::none, 5, Anomaly::noiseAfterRequest},
+                                           Lateness{"ASCII", false, 1, 100, 180, 0, Unanswered::none, 5, Anomaly::noiseBeforeAnswer},
+                                           Lateness{"RTU", false, 3, 100, 400, 0, Unanswered::none, 5, Anomaly::doubledAnswer},
+                                           Lateness{"RTU", true, 1, 100, 180, 0, Unanswered::everyOther},
+                                           Lateness{"RTU", true, 3, 100, 20, 0, Unanswered::everyOther},
+                                           Lateness{"RTU", true, 1, 100, 180, 0, Unanswered::atRandom, 3}),
                          latenessName);
 
 class ParameterDetails : public AppTest {};

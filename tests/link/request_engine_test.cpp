@@ -36,17 +36,16 @@ void waitForTheLineToSettle()
 
 using Lines = std::vector<std::string>;
 
-// Three attempts each answered with noise in front of the reply fail on their checksums, unless the
-// reply behind the noise reaches the program in a later attempt's time: the terminal hands on what
-// the device wrote when the machine lets it, so even an answer the device had finished before the
-// next attempt went out can come after the line was cleared for it, and every attempt asks the
+// Three attempts each answered with a flood of noise, in which the reply is lost, are passed over
+// and time out, unless the reply behind the noise reaches the program in some attempt's time: the
+// terminal hands on what the device wrote when the machine lets it, and every attempt asks the
 // same, so the program rightly takes it. Judged by what the program read (its trace): a good
-// outcome only on a reply that ends with the device's answer and passed its check.
+// outcome only on a reply that is the device's answer and passed its check.
 void expectSpoiltUnlessTheAnswerCameThrough(std::uint16_t status, const Lines& trace, const std::string& answer,
                                             const std::string& checkPassed)
 {
     if (status != statusGood) {
-        EXPECT_EQ(status, statusChecksumError);
+        EXPECT_EQ(status, statusTimeout);
         return;
     }
     EXPECT_EQ(modbusRequest.values[0], 42);
@@ -142,7 +141,6 @@ TEST_F(RequestEngine, FailuresAreRetriedUpToRepeatCountWithTheirTrace)
     Bytes corrupted = crcFrame("01 03 02 00 2A");
     corrupted.back() ^= 0xFF;  // as the device spoils it
     const Case cases[] = {
-        {"silent", Fault::noReply(), statusTimeout, {"Превышено время ожидания"}},
         {"bad CRC", Fault::badCrc(), statusChecksumError, {"Ответ через # мс: " + traced(corrupted), "Ошибка CRC16"}},
         {"other address", Fault::otherAddress(2), statusWrongAddress,
          {"Ответ через # мс: " + frameWithCrc("02 03 02 00 2A"), "Проверка CRC16 OK", "Адрес устройства не соответствует"}},
@@ -151,12 +149,16 @@ TEST_F(RequestEngine, FailuresAreRetriedUpToRepeatCountWithTheirTrace)
         // Without a standard-exception row an exception reply is only another function code.
         {"exception, no kind-0 row", Fault::exception(2), statusWrongFunction,
          {"Ответ через # мс: " + frameWithCrc("01 83 02"), "Проверка CRC16 OK", "Функциональный код не соответствует"}},
-        {"reply too short", Fault::replaceWith(hexBytes("01 03"), false), statusChecksumError,
-         {"Ответ через # мс: 01 03 ", "Ошибка CRC16"}},
+        // No reply is this short: noise, passed over, and the attempt waits on.
+        {"reply too short", Fault::replaceWith(hexBytes("01 03"), false), statusTimeout,
+         {"Помехи на линии: 01 03 ", "Превышено время ожидания"}},
+        // Last: a device silent through a whole wait leaves its next answer in doubt for a moment
+        // while nothing is known of its latency (it may be that request's).
+        {"silent", Fault::noReply(), statusTimeout, {"Превышено время ожидания"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        waitTimer = c.fault.silent ? 60 : 5000;
+        waitTimer = c.status == statusTimeout ? 60 : 5000;
         device.queueFault(c.fault, 3);
         const Outcome outcome = run(false);
         EXPECT_EQ(outcome.status, c.status);
@@ -386,8 +388,9 @@ TEST_F(RequestEngine, ASilentDeviceCostsEachRequestItsAttemptsOnly)
     }
 }
 
-// What a device did on one opening of the port says nothing of the next: a late device behind a
-// port reopened after a silent one still has its answer awaited.
+// What a device did on one opening of the port says nothing of the next, nor is anything owed on
+// it: a late device behind a port reopened after a silent one has its answer awaited, and its
+// first answer is taken as it comes, with nothing set aside and nothing asked again.
 TEST_F(RequestEngine, ANewOpeningOfThePortForgetsTheSilence)
 {
     waitTimer = 100;
@@ -397,12 +400,64 @@ TEST_F(RequestEngine, ANewOpeningOfThePortForgetsTheSilence)
     closeSerialPort();
     openDevicePort();
     device.setAnswerDelay(3 * waitTimer + 100);
-    EXPECT_EQ(run(false).status, statusGood);
+    const Outcome after = run(false);
+    EXPECT_EQ(after.status, statusGood);
     EXPECT_EQ(modbusRequest.values[0], 42);
+    EXPECT_EQ(after.requests, 3u);
+    EXPECT_EQ(requestLineCount(after.trace), 3);
+    for (const std::string& line : after.trace)
+        EXPECT_NE(line.rfind("Ответ не принят", 0), 0u) << line;
 }
 
-// Answers that waited on the line while the program was busy arrive as one reply: whole frames back
-// to back are the answers they are (the first one checked), anything else is one garbled reply.
+// A prompt device that does not serve two registers of every three: each row it answers takes its
+// answer at once, as it comes, with nothing set aside and nothing asked again; each silent row
+// costs its attempts (and the first of a run its wait for a late answer). Judged where the device
+// answered as meant, within a time-out.
+TEST_F(RequestEngine, APromptDeviceWithSilentRegistersAnswersEachOfItsRowsAtOnce)
+{
+    waitTimer = 100;
+    device.setAnswerLatency(20);
+    device.leaveUnanswered([](const Bytes& request) { return request.size() >= 4 && request[3] % 3 != 0; });
+    for (std::uint16_t r = 0; r < 9; ++r)
+        device.setHoldingRegister(static_cast<std::uint16_t>(0x0030 + r), static_cast<std::uint16_t>(0x0100 + r));
+    modbusRequest.deviceAddress = 1;
+    modbusRequest.registerTable = 4;
+    modbusRequest.count = 1;
+    std::vector<Lines> rows;
+    std::vector<std::uint16_t> statuses;
+    for (std::uint16_t r = 0; r < 9; ++r) {
+        const std::size_t mark = traceLines().size();
+        modbusRequest.startRegister = static_cast<std::uint16_t>(0x0030 + r);
+        modbusRead();
+        rows.push_back(timeless(traceSince(mark)));
+        statuses.push_back(modbusRequest.status);
+        if (r % 3 == 0) {
+            EXPECT_EQ(modbusRequest.values[0], 0x0100 + r);
+        }
+    }
+    const auto sent = device.requestTimes();
+    const auto answered = device.answerTimesByRequest();
+    ASSERT_EQ(sent.size(), answered.size());
+    for (std::size_t r = 0, frame = 0; r < rows.size(); frame += static_cast<std::size_t>(requestLineCount(rows[r])), ++r) {
+        SCOPED_TRACE(r);
+        if (r % 3 != 0) {
+            EXPECT_EQ(statuses[r], statusTimeout);
+            EXPECT_EQ(rows[r], repeated(3, frameWithCrc("01 03 00 " + traced({std::uint8_t(0x30 + r)}) + "00 01"),
+                                        {"Превышено время ожидания"}));
+            continue;
+        }
+        EXPECT_EQ(statuses[r], statusGood);
+        ASSERT_LT(frame, answered.size());
+        if (answered[frame] && *answered[frame] - sent[frame] < std::chrono::milliseconds(waitTimer)) {
+            ASSERT_EQ(rows[r].size(), 3u) << ::testing::PrintToString(rows[r]);
+            EXPECT_EQ(rows[r][2], "Проверка CRC16 OK");
+        }
+    }
+}
+
+// Answers back to back in one burst are the frames they are, and bytes around them noise. Taken
+// while the line was listened to, a second frame is a doubled answer (no device answers two frames
+// at once): the line is waited quiet, and the request asked again unless the first answered it.
 TEST_F(RequestEngine, AnswersBackToBackAreTakenFrameByFrame)
 {
     waitTimer = 60;
@@ -421,7 +476,7 @@ TEST_F(RequestEngine, AnswersBackToBackAreTakenFrameByFrame)
     exceptionThenGood.insert(exceptionThenGood.end(), good.begin(), good.end());
     const Case cases[] = {
         {"two answers", twoGood, statusGood, 2},
-        {"an answer and noise", goodThenNoise, statusGood, 3},
+        {"an answer and noise", goodThenNoise, statusGood, 2},
         {"another function's answer first", exceptionThenGood, statusGood, 3},
     };
     for (const Case& c : cases) {
@@ -449,14 +504,17 @@ TEST_F(RequestEngine, WritesToReadOnlyTablesFailWithoutBeingSent)
     }
 }
 
-TEST_F(RequestEngine, RepliesBeyondTheBufferAreDroppedAndFailTheirCheck)
+// No reply is longer than the buffer: the bytes are noise, of which only what the buffer holds
+// is shown, and the attempt waits on.
+TEST_F(RequestEngine, RepliesBeyondTheBufferAreDroppedAsNoise)
 {
     repeatCount = 1;
+    waitTimer = 100;
     device.queueFault(Fault::overLong(300));
     const Outcome outcome = run(false);
-    EXPECT_EQ(outcome.status, statusChecksumError);
+    EXPECT_EQ(outcome.status, statusTimeout);
     ASSERT_EQ(outcome.trace.size(), 4u);
-    const std::string prefix = "Ответ через # мс: ";
+    const std::string prefix = "Помехи на линии: ";
     EXPECT_EQ(outcome.trace[1].size(), prefix.size() + 256 * 3);  // only what the buffer holds is shown
     // The rest was drained: the next request reads cleanly.
     EXPECT_EQ(run(false).status, statusGood);
@@ -470,7 +528,7 @@ TEST_F(RequestEngine, StaleInputAndGarbageDoNotPassForAReply)
     const Outcome outcome = run(false);
     EXPECT_EQ(outcome.status, statusGood);
     EXPECT_EQ(modbusRequest.values[0], 42);
-    EXPECT_GE(outcome.requests, 2u);
+    EXPECT_GE(outcome.requests, 1u);
 }
 
 TEST_F(RequestEngine, NoPortMeansStatusFourAndOneMessage)
@@ -556,12 +614,13 @@ TEST_F(RequestEngine, TheReplyEndsWhenTheLineFallsSilentForLongerThanTheLimit)
     EXPECT_EQ(run(false).status, statusGood);
     EXPECT_EQ(modbusRequest.values[0], 42);
 
+    // A reply cut in two has no length a reply has: both parts are noise.
     waitTimer = 1000;
     device.queueFault(Fault::dribble(600, 4));
     const Outcome cut = run(false);
-    EXPECT_EQ(cut.status, statusChecksumError);
-    ASSERT_GE(cut.trace.size(), 2u);
-    EXPECT_EQ(cut.trace[1], "Ответ через # мс: 01 03 02 00 ");
+    EXPECT_EQ(cut.status, statusTimeout);
+    ASSERT_GE(cut.trace.size(), 3u);
+    EXPECT_EQ(cut.trace[1], "Помехи на линии: 01 03 02 00 ");
 }
 
 // Gaps half the limit (384 ms at 600 baud) below it and half above it, a reply in three pieces.
@@ -573,23 +632,24 @@ TEST_F(RequestEngine, GapsOnEitherSideOfTheSilenceLimitKeepOrCutTheReply)
     EXPECT_EQ(run(false).status, statusGood);
     EXPECT_EQ(modbusRequest.values[0], 42);
 
+    // Each piece of the cut reply is noise, passed over while its answer is awaited.
+    waitTimer = 1500;
     device.queueFault(Fault::dribble(580, 3));
     const Outcome cut = run(false);
-    EXPECT_EQ(cut.status, statusChecksumError);
-    ASSERT_GE(cut.trace.size(), 2u);
-    EXPECT_EQ(cut.trace[1], "Ответ через # мс: 01 03 02 ");
-    // Once the device has finished, the rest of the cut reply is stale input for the next request.
-    ASSERT_TRUE(device.waitForRequests(1, 5000));
-    waitForTheLineToSettle();
+    EXPECT_EQ(cut.status, statusTimeout);
+    EXPECT_EQ(cut.trace, (Lines{"Запрос 1: " + readRequest, "Помехи на линии: 01 03 02 ", "Помехи на линии: 00 2A 39 ",
+                                "Помехи на линии: 9B ", "Превышено время ожидания", ""}));
     EXPECT_EQ(run(false).status, statusGood);
     EXPECT_EQ(modbusRequest.values[0], 42);
 }
 
-// Kilobytes of noise in front of a reply, far more than the reply buffer holds. (9600 baud: a
-// silence limit of 24 ms leaves the device time to write it all as one reply.)
+// Kilobytes of noise in front of a reply, far more than the reply buffer holds: the reply is lost
+// with it. (9600 baud: a silence limit of 24 ms leaves the device time to write it all as one
+// burst.)
 TEST_F(RequestEngine, AFloodOfGarbageFailsOnlyTheAttemptsItSpoils)
 {
     portBaud = 9600;
+    waitTimer = 100;
     Bytes noise(20000);
     for (std::size_t i = 0; i < noise.size(); ++i)
         noise[i] = static_cast<std::uint8_t>(i * 37 + 11);
@@ -598,7 +658,8 @@ TEST_F(RequestEngine, AFloodOfGarbageFailsOnlyTheAttemptsItSpoils)
     EXPECT_EQ(once.status, statusGood);
     EXPECT_EQ(modbusRequest.values[0], 42);
     ASSERT_GE(once.trace.size(), 3u);
-    EXPECT_EQ(once.trace[2], "Ошибка CRC16");
+    EXPECT_EQ(once.trace[1].rfind("Помехи на линии: ", 0), 0u) << once.trace[1];
+    EXPECT_EQ(once.trace[2], "Превышено время ожидания");
 
     device.queueFault(Fault::garbageFirst(noise), 3);
     const std::size_t mark = traceLines().size();
@@ -674,7 +735,7 @@ TEST_F(AsciiRequestEngine, ALostPortEndsTheRequestAtOnce)
     const Case cases[] = {
         {"before answering", Fault::vanish(0), {""}},
         // The sixth byte goes out just before the loss: a busy machine may read it as well.
-        {"mid-line", midLine, {"Ответ через # мс: :0103", "Ответ через # мс: :01030"}},
+        {"mid-line", midLine, {"Помехи на линии: :0103", "Помехи на линии: :01030"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -699,11 +760,12 @@ TEST_F(AsciiRequestEngine, ALostPortEndsTheRequestAtOnce)
     }
 }
 
-// An ASCII reply ends where the buffer does: the rest of the noise waits on the line as stale
-// input, which the next requests drop before they are sent.
+// Noise in ASCII comes in lines, and none holds this device's frame: each is passed over, and the
+// reply behind them, where it is not lost with them, answers.
 TEST_F(AsciiRequestEngine, AFloodOfGarbageFailsOnlyTheAttemptsItSpoils)
 {
     connectInAscii();
+    waitTimer = 100;
     Bytes noise(4000);
     for (std::size_t i = 0; i < noise.size(); ++i)
         noise[i] = static_cast<std::uint8_t>(i * 37 + 11);
@@ -753,7 +815,7 @@ protected:
         device.clearRequests();
     }
 
-    int rows() const { return GetParam().unanswered == Unanswered::none ? 3 : 7; }
+    int rows() const { return GetParam().unanswered == Unanswered::none && GetParam().anomaly == Anomaly::none ? 3 : 7; }
     static std::uint16_t address(int r) { return static_cast<std::uint16_t>(firstRegister + r); }
     // Each register holds its own value and is written another, so a value tells whose it is.
     static std::uint16_t readValue(int r) { return static_cast<std::uint16_t>(0x0100 + r); }
@@ -820,20 +882,22 @@ protected:
         for (const std::string& line : traceSince(mark))
             shown += "\n  " + line;
         ASSERT_TRUE(device.waitForRequests(frames, 30000)) << shown;
-        const std::size_t judged = expectRowsPaired(GetParam(), asked, requestLineTimes(traceLines(), traceTimes, mark),
-                                                    device.answerTimesByRequest(), shown);
+        const std::vector<bool> mustAnswer = expectRowsPaired(
+            GetParam(), asked, requestLineTimes(traceLines(), traceTimes, mark), device.answerTimesByRequest(), shown);
+        expectEnoughRowsJudged(mustAnswer);
 
         // An answer is timed from the frame it answers by count, which the device took at least its
         // lowest latency to answer (less a moment: the frame is timed once the driver has sent it). A
         // count gone wrong towards a later frame shows a shorter time.
         const int lowest = GetParam().latencyMs - GetParam().swingMs - GetParam().waitTimerMs / 2;
         const std::string replyPrefix = "Ответ через ";
-        for (std::size_t i = mark; i < rowMarks[judged]; ++i) {
-            const std::string& line = traceLines()[i];
-            if (line.rfind(replyPrefix, 0) == 0) {
-                EXPECT_GE(std::stoi(line.substr(replyPrefix.size())), lowest) << line;
+        for (std::size_t r = 0; r < asked.size(); ++r)
+            for (std::size_t i = rowMarks[r]; mustAnswer[r] && i < rowMarks[r + 1]; ++i) {
+                const std::string& line = traceLines()[i];
+                if (line.rfind(replyPrefix, 0) == 0) {
+                    EXPECT_GE(std::stoi(line.substr(replyPrefix.size())), lowest) << line;
+                }
             }
-        }
     }
 };
 
@@ -850,6 +914,7 @@ TEST_P(LateDeviceWithWorkBetween, EveryRequestGetsItsOwnAnswer)
 
 INSTANTIATE_TEST_SUITE_P(Latencies, LateDevice, ::testing::ValuesIn(latenesses()), latenessName);
 INSTANTIATE_TEST_SUITE_P(Unanswered, LateDevice, ::testing::ValuesIn(unansweredLatenesses()), latenessName);
+INSTANTIATE_TEST_SUITE_P(Anomalies, LateDevice, ::testing::ValuesIn(anomalousLatenesses()), latenessName);
 INSTANTIATE_TEST_SUITE_P(Unanswered, LateDeviceWithWorkBetween, ::testing::ValuesIn(unansweredLatenesses()), latenessName);
 
 // One attempt, answered just after its time-out: the answer is still the request's own, and none

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -18,7 +19,12 @@
 
 // Which requests the device leaves unanswered, as a drive does with a register it does not serve,
 // frames lost on the line, or a drive that comes back after a reset.
-enum class Unanswered { none, oneRegister, leadingRun, atRandom };
+enum class Unanswered { none, oneRegister, leadingRun, atRandom, everyOther };
+
+// One thing going wrong on the line now and then: the first frame asking for the third row lost
+// (once), three bytes of noise 20 ms after every fourth request or in front of every fourth answer,
+// or the fourth request answered twice, back to back.
+enum class Anomaly { none, firstAttemptLost, noiseAfterRequest, noiseBeforeAnswer, doubledAnswer };
 
 struct Lateness {
     std::string framing;  // "RTU" or "ASCII"
@@ -28,6 +34,8 @@ struct Lateness {
     int latencyMs;
     int swingMs = 0;  // answers take latencyMs, latencyMs + swingMs, latencyMs - swingMs in turn
     Unanswered unanswered = Unanswered::none;
+    int lostShare = 5;  // at random, one request in so many
+    Anomaly anomaly = Anomaly::none;
 
     DeviceOptions deviceOptions() const { return {.baud = 115200, .ascii = framing == "ASCII"}; }
 
@@ -46,14 +54,48 @@ struct Lateness {
             never.push_back(rowRegisters[1]);
         if (unanswered == Unanswered::leadingRun)  // 3 of 7, 10 of 25
             never.assign(rowRegisters.begin(), rowRegisters.begin() + static_cast<long>((rowRegisters.size() + 1) * 2 / 5));
+        if (unanswered == Unanswered::everyOther)
+            for (std::size_t r = 1; r < rowRegisters.size(); r += 2)
+                never.push_back(rowRegisters[r]);
+        std::function<bool(const Bytes&)> lost = [](const Bytes&) { return false; };
         if (unanswered == Unanswered::atRandom) {
-            // A fifth of the requests, the same ones in every run.
-            device.leaveUnanswered([random = std::minstd_rand(7)](const Bytes&) mutable { return random() % 5 == 0; });
+            // The same ones in every run.
+            lost = [random = std::minstd_rand(7), share = lostShare](const Bytes&) mutable { return random() % share == 0; };
         } else if (!never.empty()) {
-            device.leaveUnanswered([never](const Bytes& request) {
+            lost = [never](const Bytes& request) {
                 return request.size() >= 4 && std::find(never.begin(), never.end(), request[2] << 8 | request[3]) != never.end();
-            });
+            };
         }
+        if (anomaly == Anomaly::firstAttemptLost && rowRegisters.size() > 2)
+            lost = [lost, target = rowRegisters[2], once = true](const Bytes& request) mutable {
+                if (once && request.size() >= 4 && (request[2] << 8 | request[3]) == target) {
+                    once = false;
+                    return true;
+                }
+                return lost(request);
+            };
+        device.leaveUnanswered(lost);
+        const Bytes noise{0x00, 0xFF, 0x55};
+        if (anomaly == Anomaly::noiseAfterRequest)
+            device.addLineNoise(4, 20, noise);
+        if (anomaly == Anomaly::noiseBeforeAnswer)
+            for (int n = 0; n < 100; ++n) {
+                device.queueFault(Fault{}, 3);
+                device.queueFault(Fault::garbageFirst(noise));
+            }
+        if (anomaly == Anomaly::doubledAnswer) {
+            device.queueFault(Fault{}, 3);
+            device.queueFault(Fault::doubled());
+        }
+    }
+
+    // Whether the line went wrong at request n (counted from 0 since applyTo): the row it fell on
+    // may fail. Noise in front of an answer is not such a thing: the answer behind it is found.
+    bool anomalyAt(std::size_t request) const
+    {
+        if (anomaly == Anomaly::noiseAfterRequest)
+            return request % 4 == 3;
+        return anomaly == Anomaly::doubledAnswer && request == 3;
     }
 };
 
@@ -66,6 +108,8 @@ inline const char* unansweredName(Unanswered u)
         return "first_rows_unanswered";
     case Unanswered::atRandom:
         return "a_fifth_lost";
+    case Unanswered::everyOther:
+        return "every_other_unanswered";
     default:
         return "";
     }
@@ -83,6 +127,30 @@ inline bool isOwnEcho(const std::string& reply, const std::string& request)
     return true;
 }
 
+inline const char* anomalyName(Anomaly a)
+{
+    switch (a) {
+    case Anomaly::firstAttemptLost:
+        return "first_attempt_lost";
+    case Anomaly::noiseAfterRequest:
+        return "noise_after_request";
+    case Anomaly::noiseBeforeAnswer:
+        return "noise_before_answer";
+    case Anomaly::doubledAnswer:
+        return "doubled_answer";
+    default:
+        return "";
+    }
+}
+
+// "a_fifth_lost" where one in five is lost, "a_third_lost" and so on.
+inline std::string unansweredText(const Lateness& l)
+{
+    if (l.unanswered != Unanswered::atRandom || l.lostShare == 5)
+        return unansweredName(l.unanswered);
+    return l.lostShare == 3 ? "a_third_lost" : l.lostShare == 2 ? "half_lost" : "one_in_" + std::to_string(l.lostShare) + "_lost";
+}
+
 inline void PrintTo(const Lateness& l, std::ostream* os)
 {
     *os << l.framing << (l.constant ? ", each attempt " : ", one request at a time, ") << l.latencyMs;
@@ -90,17 +158,20 @@ inline void PrintTo(const Lateness& l, std::ostream* os)
         *os << " ± " << l.swingMs;
     *os << " ms late, " << l.attempts << " attempts, time-out " << l.waitTimerMs << " ms";
     if (l.unanswered != Unanswered::none)
-        *os << ", " << unansweredName(l.unanswered);
+        *os << ", " << unansweredText(l);
+    if (l.anomaly != Anomaly::none)
+        *os << ", " << anomalyName(l.anomaly);
 }
 
 inline std::string latenessName(const ::testing::TestParamInfo<Lateness>& info)
 {
     const Lateness& l = info.param;
-    const std::string unanswered = unansweredName(l.unanswered);
+    const std::string unanswered = unansweredText(l);
+    const std::string anomaly = anomalyName(l.anomaly);
     return l.framing + (l.constant ? "_constant_" : "_queued_") + std::to_string(l.latencyMs) +
            (l.swingMs > 0 ? "_swing_" + std::to_string(l.swingMs) : std::string()) + "ms_of_" +
            std::to_string(l.waitTimerMs) + "ms_x" + std::to_string(l.attempts) +
-           (unanswered.empty() ? std::string() : "_" + unanswered);
+           (unanswered.empty() ? std::string() : "_" + unanswered) + (anomaly.empty() ? std::string() : "_" + anomaly);
 }
 
 // Both framings and kinds. Three attempts: at 2.5 and 5 times the default time-out, and a short
@@ -152,5 +223,29 @@ inline std::vector<Lateness> unansweredLatenesses()
             all.push_back({n % 2 ? "ASCII" : "RTU", !queued, c.attempts, 100, c.latencyMs, c.swingMs, unanswered});
             ++n;
         }
+    return all;
+}
+
+// What the issue of one late answer, a burst of noise or a doubled answer looks like where users
+// met it: each anomaly at the latencies and attempts it showed, in both framings and kinds, and
+// devices that leave every other register or a third of their requests unanswered.
+inline std::vector<Lateness> anomalousLatenesses()
+{
+    std::vector<Lateness> all;
+    for (const char* framing : {"RTU", "ASCII"})
+        for (bool constant : {false, true}) {
+            all.push_back({framing, constant, 2, 100, 450, 0, Unanswered::none, 5, Anomaly::firstAttemptLost});
+            all.push_back({framing, constant, 2, 100, 180, 0, Unanswered::none, 5, Anomaly::noiseAfterRequest});
+            all.push_back({framing, constant, 1, 100, 180, 0, Unanswered::none, 5, Anomaly::noiseBeforeAnswer});
+            all.push_back({framing, constant, 3, 100, 400, 0, Unanswered::none, 5, Anomaly::doubledAnswer});
+            all.push_back({framing, constant, 1, 100, 180, 0, Unanswered::everyOther});
+            all.push_back({framing, constant, 1, 100, 180, 0, Unanswered::atRandom, 3});
+        }
+    for (bool constant : {false, true}) {
+        all.push_back({"RTU", constant, 3, 100, 550, 0, Unanswered::none, 5, Anomaly::firstAttemptLost});
+        all.push_back({"RTU", constant, 3, 100, 250, 0, Unanswered::none, 5, Anomaly::noiseAfterRequest});
+        all.push_back({"RTU", constant, 3, 100, 20, 0, Unanswered::everyOther});
+        all.push_back({"RTU", constant, 2, 300, 180, 0, Unanswered::atRandom, 2});
+    }
     return all;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <iostream>
@@ -37,26 +38,30 @@ inline std::vector<std::chrono::steady_clock::time_point> requestLineTimes(
 }
 
 // Judges a run of requests (rows) by what really happened: when the program sent each frame (`sent`)
-// and when the device answered it (its own record, frame by frame in the same order). Once an
-// answer went out later than the case means (the machine kept the device's thread waiting), or
-// after the program's wait for a request's first answer (its first frames lost), no master could
-// pair answers from there on: the rows from that frame's on are not judged. Before it:
-// - no row shows another row's value, or is reported written on another's echo;
-// - a row whose last frame the device answered shows its own value or is reported written, unless
-//   the row before it went unanswered (its last frame): then its own wait may have been skipped.
-// Returns how many rows were judged.
-inline std::size_t expectRowsPaired(const Lateness& l, const std::vector<AskedRow>& rows,
-                                    const std::vector<std::chrono::steady_clock::time_point>& sent,
-                                    const std::vector<std::optional<std::chrono::steady_clock::time_point>>& answered,
-                                    const std::string& shown)
+// and when the device answered it (its own record, frame by frame in the same order).
+// - No row shows another row's value, or is reported written on another's echo: not one, whatever
+//   came before it.
+// - A row whose last frame the device answered shows its own value or is reported written, but for
+//   the row the line went wrong on (noise, a doubled answer: Lateness::anomalyAt); the row a fault
+//   fell on and the one after it, which may meet its answer: a frame the device answered later
+//   than the case means (the machine kept its thread waiting), or, the row's first frames lost,
+//   after the program's wait for its first answer; and, while the device has answered nothing yet
+//   (nothing is known of its latency), the row right after one whose last frame went unanswered,
+//   whose own wait may have been skipped for a silent device's.
+// Returns, for each row, whether it had to be answered.
+inline std::vector<bool> expectRowsPaired(const Lateness& l, const std::vector<AskedRow>& rows,
+                                          const std::vector<std::chrono::steady_clock::time_point>& sent,
+                                          const std::vector<std::optional<std::chrono::steady_clock::time_point>>& answered,
+                                          const std::string& shown)
 {
     std::size_t frames = 0;
     for (const AskedRow& row : rows)
         frames += row.frames;
     EXPECT_EQ(sent.size(), frames) << shown;
     EXPECT_EQ(answered.size(), frames) << shown;
+    std::vector<bool> mustAnswer(rows.size(), false);
     if (sent.size() != frames || answered.size() != frames)
-        return 0;
+        return mustAnswer;
 
     // A device that takes one request at a time begins on a frame once it has answered the one
     // before.
@@ -68,38 +73,49 @@ inline std::size_t expectRowsPaired(const Lateness& l, const std::vector<AskedRo
     // The program's wait for a request's first answer, less the time the line may take to hand
     // the program an answer the device has written (a busy machine delays that too).
     const auto wait = std::chrono::milliseconds((2 * l.attempts + 1) * l.waitTimerMs - answerToleranceMs);
-    std::size_t lateFrame = frames;
-    for (std::size_t r = 0, first = 0; r < rows.size() && lateFrame == frames; first += rows[r].frames, ++r) {
+    std::vector<bool> faultFell(rows.size(), false);
+    std::vector<bool> lineWentWrong(rows.size(), false);
+    for (std::size_t r = 0, first = 0; r < rows.size(); first += rows[r].frames, ++r) {
         bool rowAnswered = false;
-        for (std::size_t i = first; i < first + rows[r].frames && lateFrame == frames; ++i) {
+        for (std::size_t i = first; i < first + rows[r].frames; ++i) {
+            lineWentWrong[r] = lineWentWrong[r] || l.anomalyAt(i);
             if (!answered[i])
                 continue;
-            // Later than the case means, or (its first frames lost) past the wait for the first.
             if (*answered[i] - begun(sent[i]) > meant || (!rowAnswered && *answered[i] - begun(sent[first]) > wait))
-                lateFrame = i;
+                faultFell[r] = true;
             rowAnswered = true;
             previousAnswer = answered[i];
         }
     }
 
-    std::size_t judged = 0;
+    std::size_t late = 0;
     bool previousAnswered = true;
+    bool answeredBefore = false;
     for (std::size_t r = 0, first = 0; r < rows.size(); first += rows[r].frames, ++r) {
         const AskedRow& row = rows[r];
-        if (first + row.frames > lateFrame)
-            break;
-        ++judged;
         const bool lastAnswered = row.frames > 0 && answered[first + row.frames - 1].has_value();
+        late += faultFell[r];
         if (row.good) {
             EXPECT_TRUE(row.own) << "request " << r << " shows another's answer\n" << shown;
         }
-        if (lastAnswered && previousAnswered) {
+        mustAnswer[r] = lastAnswered && (previousAnswered || answeredBefore) && !lineWentWrong[r] && !faultFell[r] &&
+                        !(r > 0 && faultFell[r - 1]);
+        if (mustAnswer[r]) {
             EXPECT_TRUE(row.good && row.own) << "request " << r << ", answered, failed\n" << shown;
         }
+        for (std::size_t i = first; i < first + row.frames; ++i)
+            answeredBefore = answeredBefore || answered[i].has_value();
         previousAnswered = lastAnswered;
     }
-    if (judged < rows.size())
-        std::cout << "the device answered frame " << lateFrame << " late: " << judged << " of " << rows.size()
-                  << " rows judged\n";
-    return judged;
+    if (late > 0)
+        std::cout << "the device answered " << late << " rows late\n";
+    return mustAnswer;
+}
+
+// Enough rows had to be answered for the run to prove something: a quarter of them.
+inline void expectEnoughRowsJudged(const std::vector<bool>& mustAnswer)
+{
+    const auto judged = static_cast<std::size_t>(std::count(mustAnswer.begin(), mustAnswer.end(), true));
+    std::cout << judged << " of " << mustAnswer.size() << " rows had to be answered\n";
+    EXPECT_GE(4 * judged, mustAnswer.size()) << "too few rows had to be answered";
 }

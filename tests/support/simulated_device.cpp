@@ -214,6 +214,13 @@ Fault Fault::vanish(int afterBytes)
     return f;
 }
 
+Fault Fault::doubled(int gapMs)
+{
+    Fault f;
+    f.doubledGapMs = gapMs;
+    return f;
+}
+
 SimulatedDevice::SimulatedDevice(DeviceOptions options) : settings(options) {}
 
 SimulatedDevice::~SimulatedDevice()
@@ -234,6 +241,8 @@ bool SimulatedDevice::start()
         answerLatencyMs = 0;
         answerSwingMs = 0;
         unanswered = nullptr;
+        lineNoise.reset();
+        noiseDue.clear();
         requestsTaken = 0;
         requestsBeforeClear = 0;
         requestAnswered.clear();
@@ -282,6 +291,7 @@ bool SimulatedDevice::start()
 
 void SimulatedDevice::stop()
 {
+    stopNoise();
     if (worker.joinable()) {
         const char quit = 'q';
         [[maybe_unused]] ssize_t ignored = ::write(wakeFds[1], &quit, 1);
@@ -376,6 +386,52 @@ void SimulatedDevice::leaveUnanswered(std::function<bool(const Bytes& rtuRequest
 {
     std::lock_guard guard(lock);
     unanswered = std::move(which);
+}
+
+void SimulatedDevice::addLineNoise(int everyNth, int delayMs, Bytes noise)
+{
+    std::lock_guard guard(lock);
+    lineNoise = LineNoise{std::max(everyNth, 1), delayMs, std::move(noise)};
+    noiseStopping = false;
+    if (!noiseWorker.joinable())
+        noiseWorker = std::thread(&SimulatedDevice::runNoise, this);
+}
+
+void SimulatedDevice::runNoise()
+{
+    std::unique_lock guard(lock);
+    while (!noiseStopping) {
+        if (noiseDue.empty()) {
+            noiseProgress.wait(guard);
+            continue;
+        }
+        const auto due = noiseDue.front().first;
+        if (std::chrono::steady_clock::now() < due) {
+            noiseProgress.wait_until(guard, due);
+            continue;
+        }
+        const Bytes noise = std::move(noiseDue.front().second);
+        noiseDue.pop_front();
+        guard.unlock();
+        {
+            std::lock_guard line(lineWrite);
+            if (lineFd >= 0) {
+                [[maybe_unused]] ssize_t ignored = ::write(lineFd, noise.data(), noise.size());
+            }
+        }
+        guard.lock();
+    }
+}
+
+void SimulatedDevice::stopNoise()
+{
+    {
+        std::lock_guard guard(lock);
+        noiseStopping = true;
+    }
+    noiseProgress.notify_all();
+    if (noiseWorker.joinable())
+        noiseWorker.join();
 }
 
 std::vector<Bytes> SimulatedDevice::requests() const
@@ -563,6 +619,13 @@ void SimulatedDevice::handle(const Bytes& lineRequest)
         }
         if (unanswered && unanswered(rtuFormOf(lineRequest)))
             fault.silent = true;
+        if (lineNoise && ++lineNoise->requestsSeen % static_cast<std::size_t>(lineNoise->everyNth) == 0) {
+            const auto due = arrived + std::chrono::milliseconds(lineNoise->delayMs);
+            const auto at = std::upper_bound(noiseDue.begin(), noiseDue.end(), due,
+                                             [](auto time, const auto& other) { return time < other.first; });
+            noiseDue.insert(at, {due, lineNoise->bytes});
+            noiseProgress.notify_all();
+        }
         const int swing = std::array{0, answerSwingMs, -answerSwingMs}[swungAnswers++ % 3];
         if (answerDelayMs > 0)
             fault.delayMs += answerDelayMs + swing;
@@ -652,6 +715,8 @@ std::optional<Bytes> SimulatedDevice::answerTo(const Bytes& lineRequest, const F
                 frame.back() ^= 0xFF;
         }
         line.insert(line.end(), frame.begin(), frame.end());
+        if (fault.doubledGapMs == 0)
+            line.insert(line.end(), frame.begin(), frame.end());
         return line;
     }
     return std::nullopt;
@@ -664,6 +729,11 @@ void SimulatedDevice::deliver(const Bytes& line, const Fault& fault, std::option
         sentAnswers.push_back(line);
     }
     const auto firstByte = send(line, fault);
+    if (fault.doubledGapMs > 0) {
+        Fault again;
+        again.delayMs = fault.doubledGapMs;
+        send(line, again);
+    }
     std::lock_guard guard(lock);
     sentTimes.push_back(std::chrono::steady_clock::now());
     if (request && *request >= requestsBeforeClear && *request - requestsBeforeClear < requestAnswered.size())

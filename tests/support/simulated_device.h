@@ -55,6 +55,7 @@ struct Fault {
     int gapMs = 0;                       // send in chunks of chunkSize with this pause between them
     int chunkSize = 1;
     int vanishAfter = -1;                // send this many answer bytes, then the device disappears
+    int doubledGapMs = -1;               // send the answer twice: in the same write (0) or this long apart
 
     static Fault noReply();
     static Fault badCrc();
@@ -67,6 +68,7 @@ struct Fault {
     static Fault delayed(int ms);
     static Fault dribble(int gapMs, int chunkSize = 1);
     static Fault vanish(int afterBytes = 0);
+    static Fault doubled(int gapMs = 0);
 };
 
 class SimulatedDevice {
@@ -113,6 +115,10 @@ public:
     // for which `which` says so, as a drive does with a register it does not serve or a frame lost
     // on the line. It is asked in the device's thread, once per request, in their order.
     void leaveUnanswered(std::function<bool(const Bytes& rtuRequest)> which);
+    // From now on, after every `everyNth` request (the Nth, the 2Nth, ... from now), `noise` goes on
+    // the line `delayMs` after the request came, whatever the device is doing meanwhile: noise a
+    // line picks up while an answer is on its way.
+    void addLineNoise(int everyNth, int delayMs, Bytes noise);
 
     // Every request as it arrived on the line (ASCII text in ASCII mode), oldest first, and every
     // answer as it was put on the line.
@@ -171,6 +177,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> send(const Bytes& lineBytes, const Fault& fault);
     void closeLine();
     void releaseTerminalNumber();
+    void runNoise();
+    void stopNoise();
 
     DeviceOptions settings;
     std::string terminalPath;
@@ -204,6 +212,19 @@ private:
     std::size_t handledRequests = 0;
     bool gone = false;
     std::thread worker;
+    // Noise on the line, put there by a thread of its own so that a device busy with an answer
+    // does not hold it back.
+    struct LineNoise {
+        int everyNth = 0;
+        int delayMs = 0;
+        Bytes bytes;
+        std::size_t requestsSeen = 0;
+    };
+    std::optional<LineNoise> lineNoise;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, Bytes>> noiseDue;  // by due time
+    bool noiseStopping = false;
+    std::condition_variable noiseProgress;
+    std::thread noiseWorker;
     clockid_t workerClock{};
     bool workerClockValid = false;
 };
