@@ -38,16 +38,12 @@ inline std::vector<Figure>& figures()
     return all;
 }
 
-inline void report(const std::string& name, double value, const std::string& unit, double target = -1)
-{
-    figures().push_back({name, value, unit, target});
-    if (target < 0)
-        std::printf("  %-62s %10.2f %s\n", name.c_str(), value, unit.c_str());
-    else
-        std::printf("  %-62s %10.2f %s   target <= %.2f %s   %s\n", name.c_str(), value, unit.c_str(), target,
-                    unit.c_str(), value <= target ? "met" : "MISSED");
-    std::fflush(stdout);
-}
+// Prints the figure on one line, its target beside it where it has one, and keeps it for the
+// count of targets missed.
+void report(const std::string& name, double value, const std::string& unit, double target = -1);
+
+// A figure the run could not take: said on its line and counted as a target missed.
+void notMeasured(const std::string& what);
 
 inline void section(const char* title)
 {

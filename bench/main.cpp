@@ -10,6 +10,7 @@
 
 #include "app/program_shell.h"
 #include "bench/harness.h"
+#include "bench/qt_messages.h"
 #include "bench/sections.h"
 #include "platform/gui/message_box.h"
 
@@ -47,23 +48,38 @@ int readAllX11()
     return missed;
 }
 
+constexpr const char* sectionNames[] = {"startup", "documents", "readall", "readall-x11"};
+
+bool isSection(const std::string& name)
+{
+    for (const char* section : sectionNames)
+        if (name == section)
+            return true;
+    return false;
+}
+
 }  // namespace
 
+// Exit status: 0 when every target is met, 1 when one is missed or a figure could not be measured,
+// 2 for a section name it does not know.
 int main(int argc, char** argv)
 {
+    keepQtMessagesOutOfFigures();
     if (argc > 1 && std::string(argv[1]) == "--readall-x11-child")
         return readAllX11();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (argc > 1 && std::string(argv[1]) == "--startup-child")
         return startupChild();
 
-    enterScratchFolder();
-    const std::string folder = std::filesystem::current_path().string();
-    gui::setMessageBoxResponder([](const gui::MessageBoxCall&) { return gui::Answer::No; });
-    std::printf("Paramora benchmarks (QT_QPA_PLATFORM=%s)\n", std::getenv("QT_QPA_PLATFORM"));
-
-    // Sections may be named on the command line (startup, documents, readall, readall-x11); none
-    // runs them all.
+    // Sections may be named on the command line; none runs them all.
+    for (int i = 1; i < argc; ++i)
+        if (!isSection(argv[i])) {
+            std::fprintf(stderr, "paramora_bench: no section \"%s\"; the sections are:", argv[i]);
+            for (const char* section : sectionNames)
+                std::fprintf(stderr, " %s", section);
+            std::fprintf(stderr, "\n");
+            return 2;
+        }
     const auto wanted = [&](const char* section) {
         if (argc < 2)
             return true;
@@ -72,23 +88,37 @@ int main(int argc, char** argv)
                 return true;
         return false;
     };
+
+    enterScratchFolder();
+    const std::string folder = std::filesystem::current_path().string();
+    startRunQtMessages(folder);
+    gui::setMessageBoxResponder([](const gui::MessageBoxCall&) { return gui::Answer::No; });
+    std::printf("Paramora benchmarks (QT_QPA_PLATFORM=%s)\n", std::getenv("QT_QPA_PLATFORM"));
+
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     if (wanted("startup"))
         benchStartup(self.c_str());
-    if (!startProgram())
-        return 1;
-    if (wanted("documents"))
-        benchDocuments();
-    if (wanted("readall"))
-        benchReadAll("Read all of ПЧ Tovik Zr12 over a pseudo-terminal against the simulated device (offscreen)",
-                     {.versusMinimalLoopAt115200 = 1.05, .versusMinimalLoopAt9600 = 1.03, .floorAt115200 = 1.05,
-                      .floorAt9600 = 1.05});
-    endProgram();
+    if (wanted("documents") || wanted("readall")) {
+        if (startProgram()) {
+            if (wanted("documents"))
+                benchDocuments();
+            if (wanted("readall"))
+                benchReadAll(
+                    "Read all of ПЧ Tovik Zr12 over a pseudo-terminal against the simulated device (offscreen)",
+                    {.versusMinimalLoopAt115200 = 1.05, .versusMinimalLoopAt9600 = 1.03, .floorAt115200 = 1.05,
+                     .floorAt9600 = 1.05});
+            endProgram();
+        } else {
+            bench::notMeasured("documents and read all: the program did not start");
+        }
+    }
     int missed = bench::missedTargets();
     if (wanted("readall-x11"))
         missed += benchReadAllUnderX11(self.c_str());
 
     std::printf("\n%d of the targets missed\n", missed);
+    std::fflush(stdout);
+    summariseRunQtMessages();
     leaveScratchFolder(folder);
-    return 0;
+    return missed > 0 ? 1 : 0;
 }

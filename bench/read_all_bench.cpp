@@ -1,7 +1,5 @@
 #include "bench/sections.h"
 
-#include <modbus.h>
-
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -34,29 +32,6 @@ int baudEntry(std::uint32_t baud)
         if (bauds[i] == baud)
             return i;
     return 3;
-}
-
-// The same registers read one at a time by a master built on libmodbus, which ends a reply by its
-// length instead of by silence.
-double libmodbusReadAllMs(const std::string& path, std::uint32_t baud)
-{
-    modbus_t* master = modbus_new_rtu(path.c_str(), static_cast<int>(baud), 'N', 8, 1);
-    if (!master || modbus_connect(master) != 0) {
-        if (master)
-            modbus_free(master);
-        return -1;
-    }
-    modbus_set_slave(master, 1);
-    modbus_set_response_timeout(master, 1, 0);
-    const auto start = std::chrono::steady_clock::now();
-    for (const Parameter& p : parameters) {
-        std::uint16_t value = 0;
-        modbus_read_registers(master, p.address, 1, &value);
-    }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    modbus_close(master);
-    modbus_free(master);
-    return ms;
 }
 
 double processCpuMs()
@@ -95,8 +70,10 @@ std::string fixedFigure(double ratio)
 void readAllAt(std::uint32_t baud, const ReadAllTargets& targets)
 {
     SimulatedDevice device({.baud = baud});
-    if (!device.start())
+    if (!device.start()) {
+        bench::notMeasured("read all at " + std::to_string(baud) + " baud: the simulated device did not start");
         return;
+    }
     setExtraPortCandidates({device.path()}, true);
     documentState = 1;
     newDocument("ПЧ Tovik Zr12");
@@ -111,7 +88,8 @@ void readAllAt(std::uint32_t baud, const ReadAllTargets& targets)
     connectDevice();
     if (connectedPort == 0) {
         // A run that measured nothing must not end as "0 of the targets missed".
-        bench::report("could not connect at " + std::to_string(baud) + " baud", 1, "failures", 0);
+        bench::notMeasured("read all at " + std::to_string(baud) + " baud: the program did not connect");
+        setExtraPortCandidates({}, false);
         return;
     }
     gui::treeSelect(ctl::tree, treeItemAll);
@@ -173,11 +151,6 @@ void readAllAt(std::uint32_t baud, const ReadAllTargets& targets)
     bench::report("    of which the device's answer time, median", quantile(answering, 0.5), "ms");
     bench::report("    of which from the answer to the next request, median", quantile(paced, 0.5), "ms");
     bench::report("    of which from the answer to the next request, 90th pct.", quantile(paced, 0.9), "ms");
-    const double reference = libmodbusReadAllMs(device.path(), baud);
-    if (reference > 0) {
-        bench::report("  libmodbus master, same registers one at a time", reference, "ms");
-        bench::report("  program / libmodbus", wall / reference, "x");
-    }
     setExtraPortCandidates({}, false);
     device.stop();
 }

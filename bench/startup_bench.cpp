@@ -33,7 +33,9 @@ int startupChild()
 void benchStartup(const char* self)
 {
     bench::section("Start-up to the Main Window shown (median of 7 runs of a fresh process)");
-    const double ms = bench::medianMs(7, [self] {
+    int runs = 0, shown = 0;
+    const double ms = bench::medianMs(7, [self, &runs, &shown] {
+        ++runs;
         int out[2];
         if (pipe(out) != 0)
             return;
@@ -46,9 +48,14 @@ void benchStartup(const char* self)
         }
         close(out[1]);
         char buffer[16];
-        [[maybe_unused]] const auto got = read(out[0], buffer, sizeof buffer);
+        shown += read(out[0], buffer, sizeof buffer) > 0;
         close(out[0]);
         waitpid(pid, nullptr, 0);
     });
+    // A child that ended without the window is quick and measured nothing.
+    if (shown < runs) {
+        bench::notMeasured("start-up: the Main Window was not shown in every run");
+        return;
+    }
     bench::report("start-up", ms, "ms", 300.0);
 }

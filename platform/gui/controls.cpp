@@ -341,8 +341,7 @@ void textArea(int window, int id, Rect r, bool wordWrap)
     auto* widget = new QPlainTextEdit(parentWidgetFor(window, -1));
     widget->setReadOnly(true);
     widget->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    // A trace grows by several lines per register; the oldest lines go after this many.
-    widget->setMaximumBlockCount(100000);
+    widget->setMaximumBlockCount(textAreaLineLimit);
     addControl(window, id, ControlKind::TextArea, r, widget);
 }
 

@@ -118,6 +118,9 @@ void comboBox(int window, int id, Rect r, int parentControl = -1);
 void editField(int window, int id, Rect r, int parentControl = -1, bool digitsOnly = false);
 void spinner(int window, int id, Rect r, int minimum, int maximum);
 void textArea(int window, int id, Rect r, bool wordWrap = true);  // read-only, multi-line
+// A text area keeps its newest lines, at most this many: a trace grows by several lines per
+// register, through every read all, for as long as the program runs.
+inline constexpr int textAreaLineLimit = 100000;
 void tabPanel(int window, int id, Rect r, const std::vector<std::string>& tabs);
 // Puts a control on a tab page: it is shown only while that page is selected.
 void placeOnTab(int tabPanelId, int page, int id);

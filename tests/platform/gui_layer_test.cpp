@@ -24,6 +24,8 @@
 #include <QTreeView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -398,6 +400,23 @@ TEST_F(GuiLayerTest, TextAreaKeepsAnEmptyFirstLine)
     gui::setText(31, "");
     gui::appendLine(31, "a");
     EXPECT_EQ(gui::text(31), "a");
+}
+
+// Lines keep coming for as long as the program runs (a trace): the oldest go, the newest stay.
+TEST_F(GuiLayerTest, ATextAreaKeepsItsNewestLinesUpToItsLimit)
+{
+    gui::textArea(0, 31, {0, 0, 300, 200});
+    const int limit = gui::textAreaLineLimit;
+    for (int i = 0; i < limit + 3; ++i) {
+        gui::appendLine(31, std::to_string(i));
+        if (i == limit - 1)
+            gui::text(31);  // a full area, as a frame leaves it, before the next lines come
+    }
+    gui::text(31);
+    const QTextDocument* lines = qobject_cast<QPlainTextEdit*>(gui::widgetOf(31))->document();
+    EXPECT_EQ(lines->blockCount(), limit);
+    EXPECT_EQ(lines->firstBlock().text().toStdString(), "3");
+    EXPECT_EQ(lines->lastBlock().text().toStdString(), std::to_string(limit + 2));
 }
 
 // During a long command the windows catch up once per frame: trace lines into the areas on screen,
