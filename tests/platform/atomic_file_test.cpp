@@ -19,8 +19,8 @@
 #include "tests/support/file_attributes.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/folder_mode.h"
-#include "tests/support/names_made.h"
 #include "tests/support/fuse_image.h"
+#include "tests/support/open_watch.h"
 #include "tests/support/other_program.h"
 #include "tests/support/protected_folders.h"
 #include "tests/support/save_trace.h"
@@ -679,11 +679,11 @@ void expectAFileGoneIsNotMadeAgain(const std::string& folder, bool hardLinks, bo
         ASSERT_TRUE(file.open(path));
         ASSERT_TRUE(file.write("new, and longer than the old"));
         std::filesystem::remove(path);
-        NamesMade made(folder);
+        OpenWatch made(folder, IN_CREATE | IN_MOVED_TO);
         ASSERT_TRUE(made.watching());
         EXPECT_FALSE(file.commit());
         shell::setSaveHooksForTests({});
-        const std::vector<std::string> names = made.sinceLastLook();
+        const std::vector<std::string> names = made.namesSinceLastLook();
         EXPECT_EQ(std::count(names.begin(), names.end(), "data.txt"), 0);
         EXPECT_FALSE(fileExists(path));
         if (hardLinks) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,8 +19,6 @@
 #include "tests/support/working_folder.h"
 
 namespace {
-
-using LockInTurnTest = WorkingFolderTest;
 
 // Another process holding the lock on `path` until the scope ends.
 class OtherHolder {
@@ -85,36 +84,49 @@ bool waiterQueued(const std::string& path)
     return false;
 }
 
+// Another process holds the lock on a file of the test's, which the test has open as well.
+class LockInTurnTest : public WorkingFolderTest {
+protected:
+    void SetUp() override
+    {
+        WorkingFolderTest::SetUp();
+        writeFileBytes("setting", "0\n");
+        holder.emplace("setting");
+        ASSERT_TRUE(holder->held());
+        mine.reset(::open("setting", O_RDONLY | O_CLOEXEC));
+    }
+    void TearDown() override
+    {
+        holder.reset();
+        WorkingFolderTest::TearDown();
+    }
+
+    std::optional<OtherHolder> holder;
+    files::Descriptor mine;
+    std::string why;
+};
+
 // The wait is the kernel's: it stands in the queue of the lock's waiters while the lock is held,
 // and takes it as soon as the holder lets go.
 TEST_F(LockInTurnTest, TheWaitIsQueuedInTheKernelAndTakesTheLockOnceLetGo)
 {
-    writeFileBytes("setting", "0\n");
-    OtherHolder holder("setting");
-    ASSERT_TRUE(holder.held());
-    const files::Descriptor mine(::open("setting", O_RDONLY | O_CLOEXEC));
-    std::string why;
     auto waited = std::async(std::launch::async, [&] { return lockInTurn(mine.get(), std::chrono::minutes(10), why); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     bool queued = false;
     while (!(queued = waiterQueued("setting")) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(queued) << "no wait in the kernel's queue";
-    holder.letGo();
+    holder->letGo();
     EXPECT_TRUE(waited.get()) << why;
 }
 
-// A wait past its limit says who holds the lock, and leaves the wait's signal behind in nothing.
+// A wait past its limit says who holds the lock; once the holder lets go the lock is taken, and
+// this process is named as its holder.
 TEST_F(LockInTurnTest, AWaitPastItsLimitNamesTheHolder)
 {
-    writeFileBytes("setting", "0\n");
-    OtherHolder holder("setting");
-    ASSERT_TRUE(holder.held());
-    const files::Descriptor mine(::open("setting", O_RDONLY | O_CLOEXEC));
-    std::string why;
     EXPECT_FALSE(lockInTurn(mine.get(), std::chrono::milliseconds(300), why));
-    EXPECT_NE(why.find("pid " + std::to_string(holder.pid()) + " ("), std::string::npos) << why;
-    holder.letGo();
+    EXPECT_NE(why.find("pid " + std::to_string(holder->pid()) + " ("), std::string::npos) << why;
+    holder->letGo();
     EXPECT_TRUE(lockInTurn(mine.get(), std::chrono::seconds(60), why)) << why;
     EXPECT_EQ(lockHolders(mine.get()).find("pid " + std::to_string(getpid()) + " ("), 0u) << lockHolders(mine.get());
 }
