@@ -312,6 +312,9 @@ TEST_P(SavePathTest, AnotherUsersWritableFileInASharedStickyFolderIsNotWritten)
                     }
                     save(owner == 1234u && kind() != SavePath::defaultSettings);
                 }
+                if (kind() == SavePath::save || kind() == SavePath::saveAs) {
+                    EXPECT_EQ(documentState, owner == 1234u ? 2 : 1) << "1: saved, 2: still marked";
+                }
                 documentState = 0;  // the document the refused save kept unsaved is dropped without a question
                 if (owner == 1234u)
                     EXPECT_TRUE(readFileBytes(path()) == oldFile(false)) << "the other user's file was written";
