@@ -50,14 +50,23 @@ bool AtomicFile::open(const std::string& path, std::string_view blankLine)
     if (blankLine.empty() || !target_.find(path))
         return false;
     blankLine_ = blankLine;
-    const int folder = target_.folder();
-    const char* name = target_.name().c_str();
-    // A rename ignores the target's permissions: a file the user may not write (root may write
-    // any) is refused here as a plain open would refuse it.
-    if (target_.exists() && faccessat(folder, name, W_OK, AT_EACCESS) != 0) {
+    // A link to no file yet gets its file only once every byte is here, so that a save cut short
+    // (a kill, a failed write) leaves no empty file behind it.
+    way_ = target_.throughDanglingLink() ? Way::throughLink : chooseWay();
+    if (!isOpen())
         discard();
-        return false;
-    }
+    return isOpen();
+}
+
+AtomicFile::Way AtomicFile::chooseWay()
+{
+    const int folder = target_.folder();
+    // A rename ignores the target's permissions: a file the user may not write (root may write
+    // any) is refused here as a plain open would refuse it, and one the kernel keeps from the
+    // user's own `echo >` as that would be refused, even to root, who could hand it back.
+    if (target_.exists() &&
+        (faccessat(folder, target_.name().c_str(), W_OK, AT_EACCESS) != 0 || target_.guardedBySticky()))
+        return Way::none;
     // In place where a rename would leave the file's other names with the old content, where the
     // folder would keep the temporary file, or where the rename is sure to fail.
     const bool inPlaceOnly =
@@ -68,12 +77,8 @@ bool AtomicFile::open(const std::string& path, std::string_view blankLine)
     mode_ = target_.exists() ? 0600 : 0666;
     if (!inPlaceOnly &&
         (temporary_.createUnnamed(folder, mode_) || faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0))
-        way_ = Way::temporary;
-    else if (target_.exists())
-        way_ = Way::inPlace;
-    if (!isOpen())
-        discard();
-    return isOpen();
+        return Way::temporary;
+    return target_.exists() ? Way::inPlace : Way::none;
 }
 
 bool AtomicFile::write(std::string_view bytes)
@@ -90,8 +95,13 @@ bool AtomicFile::write(std::string_view bytes)
 
 bool AtomicFile::commit()
 {
-    const Way way = way_;
+    Way way = way_;
     way_ = Way::none;
+    if (way == Way::throughLink) {
+        way = target_.makeThroughLink() ? chooseWay() : Way::none;
+        if (way == Way::temporary && temporary_.descriptor() >= 0 && !writeAll(temporary_.descriptor(), content_))
+            way = Way::none;
+    }
     bool ok = false;
     if (way == Way::temporary)
         ok = commitTemporary();
@@ -117,9 +127,14 @@ bool AtomicFile::commitTemporary()
     const int descriptor = temporary_.descriptor();
     if (fsync(descriptor) != 0)
         return false;
-    if (target_.exists() && !copyFileAttributes(target_.folder(), target_.name(), descriptor)) {
-        temporary_.remove();
-        return commitInPlace();
+    if (target_.exists()) {
+        // From the file found, never from another that took its name since. user.* attributes
+        // need read access to it; without it they cannot be kept.
+        const files::Descriptor old(target_.reopen(O_RDONLY));
+        if (old.get() < 0 || !copyFileAttributes(old.get(), descriptor)) {
+            temporary_.remove();
+            return commitInPlace();
+        }
     }
     reportSaveStep(SaveStep::temporaryWritten);
     if (!replaceTarget()) {
@@ -149,20 +164,40 @@ bool AtomicFile::replaceTarget()
     return true;
 }
 
+// The file found, opened anew for each step (one made in its place where it has gone is never
+// written), and reported written only once it reads back as written.
 bool AtomicFile::commitInPlace()
 {
-    // Read access too where the user has it, so a write that fails halfway can put the old bytes
-    // back. Opened as a creating open, so a file the kernel keeps from the user's `echo >` (another
-    // user's in a shared sticky folder) gets none of the user's bytes, even where the user may
-    // write it.
-    int descriptor = target_.openToRewrite(O_RDWR);
-    if (descriptor < 0)
-        descriptor = target_.openToRewrite(O_WRONLY);
-    if (descriptor < 0)
+    // Read through a descriptor of its own, so that a write that fails halfway can put the old
+    // bytes back where the user may read them.
+    std::string old;
+    bool restorable = false;
+    {
+        const files::Descriptor reader(target_.reopen(O_RDONLY));
+        restorable = reader.get() >= 0 && readWhole(reader.get(), old);
+    }
+    const OpenForWriting openForWriting = [this] { return target_.reopen(O_WRONLY); };
+    if (!overwriteInPlace(openForWriting, content_, blankLine_, restorable ? &old : nullptr))
         return false;
-    bool ok = overwriteInPlace(descriptor, content_, blankLine_);
-    ok = ::close(descriptor) == 0 && ok;
-    return ok;
+    if (confirmedInPlace())
+        return true;
+    // The file system reported done a write it did not keep: the old bytes go back where they can.
+    if (restorable)
+        overwriteInPlace(openForWriting, old, blankLine_, nullptr);
+    return false;
+}
+
+// Read through a descriptor opened after the write, which shows what the file system kept: one
+// may report done a write it dropped (fusefat). A file the user may write but not read shows only
+// its size.
+bool AtomicFile::confirmedInPlace()
+{
+    const int descriptor = target_.reopen(O_RDONLY);
+    if (descriptor < 0)
+        return errno == EACCES && target_.sizeNow() == static_cast<off_t>(content_.size());
+    const files::Descriptor reader(descriptor);
+    std::string bytes;
+    return readWhole(reader.get(), bytes) && bytes == content_;
 }
 
 void AtomicFile::discard()

@@ -5,8 +5,9 @@
 // Where a rename would not leave the file as the user had it (more than one hard link, an
 // attribute the new file cannot be given, a folder that takes no new file or refuses the rename,
 // a target that is a mount point), the target is written in place instead, in steps that each
-// leave the old or the new content (in_place_write.h), but only where the kernel opens it as it
-// would for the user's `echo >` (not another user's file in a shared sticky folder). A link the
+// leave the old or the new content (in_place_write.h), and confirmed by reading it back. No way
+// of saving touches a file the kernel keeps from the user's own `echo >` (another user's file in a
+// shared sticky folder, sticky_folder_guard.h), nor makes again a file that has gone. A link the
 // kernel follows is written through: the file it points to is replaced, or made (save_target.h).
 
 #include <string>
@@ -30,7 +31,8 @@ public:
 
     // Starts the file; false when the target's folder does not take one (and no target stands
     // there to be written in place), or the target exists and is not a regular file the user may
-    // write. `blankLine` is what the format's readers skip (lfBlankLine, or a UTF-16 line end).
+    // write, or one the kernel keeps from the user in a shared sticky folder. `blankLine` is what
+    // the format's readers skip (lfBlankLine, or a UTF-16 line end).
     bool open(const std::string& path, std::string_view blankLine = lfBlankLine);
     bool isOpen() const { return way_ != Way::none; }
     // A failed write discards the file at once, so no temporary file outlives the failure.
@@ -41,10 +43,13 @@ public:
     void discard();
 
 private:
-    enum class Way { none, temporary, inPlace };
+    // throughLink: a link to no file yet, whose file is made, and the way chosen, at the commit.
+    enum class Way { none, temporary, inPlace, throughLink };
+    Way chooseWay();
     bool commitTemporary();
     bool replaceTarget();
     bool commitInPlace();
+    bool confirmedInPlace();
 
     Way way_ = Way::none;
     mode_t mode_ = 0666;  // of the temporary file as made

@@ -6,13 +6,11 @@
 #include <acl/libacl.h>
 #include <attr/error_context.h>
 #include <attr/libattr.h>
-#include <fcntl.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "platform/files/descriptor.h"
 #include "platform/shell/save_hooks.h"
 
 namespace shell {
@@ -121,18 +119,16 @@ bool copyPermissions(int from, int to, const struct stat& old)
 
 }  // namespace
 
-bool copyFileAttributes(int folder, const std::string& name, int to)
+bool copyFileAttributes(int from, int to)
 {
-    // user.* attributes need read access to the file; without it they cannot be kept.
-    const files::Descriptor old(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat was {}, made {};
-    if (old.get() < 0 || fstat(old.get(), &was) != 0 || fstat(to, &made) != 0)
+    if (fstat(from, &was) != 0 || fstat(to, &made) != 0)
         return false;
     // The owner first: a change of owner clears the set-id bits and file capabilities.
     if ((made.st_uid != was.st_uid || made.st_gid != was.st_gid) &&
         (changeRefused() || fchown(to, was.st_uid, was.st_gid) != 0))
         return false;
-    return copyExtendedAttributes(old.get(), to) && copyPermissions(old.get(), to, was);
+    return copyExtendedAttributes(from, to) && copyPermissions(from, to, was);
 }
 
 }  // namespace shell

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/files/regular_file.h"
+#include "platform/shell/sticky_folder_guard.h"
 
 namespace shell {
 namespace {
@@ -44,6 +45,7 @@ bool SaveTarget::find(const std::string& path)
     folder_.reset();
     found_.reset();
     name_.clear();
+    linkPath_.clear();
     exists_ = made_ = false;
     if (path.empty())
         return false;
@@ -55,17 +57,11 @@ bool SaveTarget::find(const std::string& path)
     const files::Descriptor itself(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat link {};
     if (itself.get() >= 0) {
+        // A dangling link the kernel followed (it refuses one it would not follow with EACCES).
         if (fstat(itself.get(), &link) != 0 || !S_ISLNK(link.st_mode))
             return false;
-        // A dangling link: the kernel makes what it points to, or refuses as it refuses anyone.
-        const files::Descriptor made(files::openRegularFile(path, O_WRONLY | O_CREAT, 0666));
-        if (made.get() < 0)
-            return false;
-        made_ = true;
-        if (locate(made.get(), path))
-            return true;
-        removeMadeFile();
-        return false;
+        linkPath_ = path;
+        return true;
     }
     // A new name in a folder the kernel finds.
     name_ = lastPartOf(path);
@@ -73,6 +69,22 @@ bool SaveTarget::find(const std::string& path)
         return false;
     folder_.reset(::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     return folder_.get() >= 0;
+}
+
+bool SaveTarget::makeThroughLink()
+{
+    if (!throughDanglingLink())
+        return false;
+    // The kernel makes what the link points to, or refuses as it refuses anyone.
+    const files::Descriptor made(files::openRegularFile(linkPath_, O_WRONLY | O_CREAT, 0666));
+    if (made.get() < 0)
+        return false;
+    made_ = true;
+    if (locate(made.get(), linkPath_))
+        return true;
+    removeMadeFile();
+    exists_ = false;
+    return false;
 }
 
 bool SaveTarget::locate(int file, const std::string& path)
@@ -91,30 +103,48 @@ bool SaveTarget::locate(int file, const std::string& path)
     }
     name_ = lastPartOf(real);
     folder_.reset(::open(folderOf(real).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    // The file must still stand under that name in that folder.
+    return folder_.get() >= 0 && stillStands();
+}
+
+bool SaveTarget::stillStands() const
+{
     struct stat there {};
     return folder_.get() >= 0 && fstatat(folder_.get(), name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
            sameFile(there, info_);
 }
 
-int SaveTarget::openToRewrite(int access) const
+bool SaveTarget::guardedBySticky() const
 {
-    // No O_EXCL: the file standing there is opened, once the kernel has checked it as one to be
-    // made. Mode 0 tells a file this open makes, where the file found has gone, from any a user
-    // keeps; the file found is held, so no new file takes its inode number.
-    const int descriptor =
-        ::openat(folder(), name_.c_str(), access | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-    struct stat opened {};
-    if (descriptor < 0 || fstat(descriptor, &opened) != 0 || sameFile(opened, info_) ||
-        !(S_ISREG(opened.st_mode) && (opened.st_mode & 07777) == 0 && opened.st_size == 0 && opened.st_nlink == 1 &&
-          opened.st_uid == geteuid()))
+    struct stat folder {}, file {};
+    if (fstat(folder_.get(), &folder) != 0 || fstat(found_.get(), &file) != 0)
+        return true;
+    return creatingOpenRefused(folder, file, geteuid(), protectedRegularLevel());
+}
+
+int SaveTarget::reopen(int access) const
+{
+    if (!exists_ || !stillStands()) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int flags = access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int descriptor = ::open(files::pathOfDescriptor(found_.get()).c_str(), flags);
+    if (descriptor >= 0 || errno != ENOENT)
         return descriptor;
-    struct stat there {};
-    if (fstatat(folder(), name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(there, opened))
-        unlinkat(folder(), name_.c_str(), 0);
-    ::close(descriptor);
+    // Without /proc: by its name, and only where that is still the file found.
+    const int named = ::openat(folder(), name_.c_str(), flags | O_NOFOLLOW);
+    struct stat opened {};
+    if (named < 0 || (fstat(named, &opened) == 0 && sameFile(opened, info_)))
+        return named;
+    ::close(named);
     errno = ENOENT;
     return -1;
+}
+
+off_t SaveTarget::sizeNow() const
+{
+    struct stat now {};
+    return fstat(found_.get(), &now) == 0 ? now.st_size : -1;
 }
 
 void SaveTarget::removeMadeFile()

@@ -3,7 +3,9 @@
 // holds the file (or will hold it) and the file's own name there. No link is walked here: the
 // kernel follows a link or refuses it (another user's link in a shared sticky folder, as /tmp is)
 // exactly as it would for any program, and every later step works in the folder found, so the
-// name cannot be turned elsewhere in between.
+// name cannot be turned elsewhere in between. The file found is held open for the save's life: it
+// is the one the save reads, copies and rewrites, told from any other that takes its name by its
+// inode, which no other file can take while it is held.
 
 #include <string>
 
@@ -16,29 +18,38 @@ namespace shell {
 class SaveTarget {
 public:
     // False when nothing can be saved there: a link the kernel refuses, a missing folder, a name
-    // that is not a plain file. A dangling link has the file it points to made, empty, by the
-    // kernel, as a shell's redirection would make it.
+    // that is not a plain file.
     bool find(const std::string& path);
+    // A link the kernel follows to a name where no file stands yet. The file is made there by
+    // makeThroughLink(), as a shell's redirection makes it, only once the save holds every byte.
+    bool throughDanglingLink() const { return !linkPath_.empty() && !exists_; }
+    bool makeThroughLink();
+
     int folder() const { return folder_.get(); }
     const std::string& name() const { return name_; }
     bool exists() const { return exists_; }
     const struct stat& info() const { return info_; }
-    // The file standing under the name, opened for writing (`access`: O_RDWR or O_WRONLY) as a
-    // creating open opens it: the kernel refuses it where it refuses the user's `echo >` to it
-    // (another user's file in a shared sticky folder, fs.protected_regular), even where the user
-    // may write it. -1 where refused, or where the file found is gone (the file the open made in
-    // its place is taken away again).
-    int openToRewrite(int access) const;
-    // Takes away the file find() made, where no save filled it; once saved, it is the user's.
+    // True where the kernel would refuse the user's own creating open of the file found (another
+    // user's file in a shared sticky folder, fs.protected_regular): no way of saving may touch it.
+    bool guardedBySticky() const;
+    // The file found, opened anew with `access` (O_RDONLY or O_WRONLY), while it still stands under
+    // its name; -1 otherwise (errno ENOENT where it has gone). Never makes a file.
+    int reopen(int access) const;
+    // The size of the file found as it is now; -1 where it cannot be seen.
+    off_t sizeNow() const;
+    // Takes away the file makeThroughLink() made, where no save filled it; once saved, it is the
+    // user's.
     void removeMadeFile();
     void keepMadeFile() { made_ = false; }
 
 private:
     bool locate(int file, const std::string& path);
+    bool stillStands() const;
 
     files::Descriptor folder_;
     files::Descriptor found_;  // the file found, held so that no other file takes its inode number
     std::string name_;
+    std::string linkPath_;  // the path given, where it is a link to no file yet
     bool exists_ = false;
     bool made_ = false;
     struct stat info_ {};

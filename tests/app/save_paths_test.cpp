@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -208,93 +209,126 @@ TEST_P(SavePathTest, WritesThroughADanglingLinkAndKeepsIt)
 // In a shared sticky folder (as /tmp is), another user's link is refused by the kernel as a
 // shell's `echo >` is refused: the private file it points to stays as it was, nothing is made where
 // a dangling one points, and the save fails as any refused save does (the default settings made
-// at start fail silently). The user's own link there is followed as anywhere else.
+// at start fail silently). The user's own link there is followed as anywhere else. As root and as
+// an ordinary user.
 TEST_P(SavePathTest, ALinkInASharedStickyFolderIsFollowedOnlyWhereTheKernelFollowsIt)
 {
     const ProtectedFolders protectedLinks;
     if (!protectedLinks.failure().empty())
         GTEST_SKIP() << protectedLinks.failure();
-    const std::string shared = folder() + "shared";
-    ASSERT_TRUE(makeSharedStickyFolder(shared));
-    std::filesystem::create_directory(folder() + "private");
-    base_ = shared + "/";
-    FilePath = base_;
     const bool settings = kind() == SavePath::settingsAtClose || kind() == SavePath::defaultSettings;
-    if (settings)
-        std::filesystem::current_path(base_);  // where the settings file is
-    for (const bool theirs : {true, false}) {
-        for (const bool dangling : {false, true}) {
-            const std::string target = folder() + "private/" + (theirs ? "theirs" : "mine") + (dangling ? "-made" : "-kept");
-            SCOPED_TRACE(target);
-            if (!dangling) {
-                writeFileBytes(target, oldFile(false));
-                ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    for (const bool asRoot : {true, false}) {
+        const std::string shared = folder() + (asRoot ? "root-shared" : "user-shared");
+        const std::string privateFolder = folder() + (asRoot ? "root-private/" : "user-private/");
+        ASSERT_TRUE(makeSharedStickyFolder(shared));
+        std::filesystem::create_directory(privateFolder);
+        base_ = shared + "/";
+        FilePath = base_;
+        if (settings)
+            std::filesystem::current_path(base_);  // where the settings file is
+        for (const bool theirs : {true, false}) {
+            for (const bool dangling : {false, true}) {
+                const std::string target = privateFolder + (theirs ? "theirs" : "mine") + (dangling ? "-made" : "-kept");
+                SCOPED_TRACE(std::string(asRoot ? "root, " : "ordinary user, ") + target);
+                if (!dangling) {
+                    writeFileBytes(target, oldFile(false));
+                    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+                }
+                std::filesystem::remove(path());
+                ASSERT_TRUE(plantLink(target, path(), theirs ? 1234 : geteuid()));
+                prepare();
+                const std::set<std::string> names = namesInFolder();
+                {
+                    std::optional<UnprivilegedUser> user;
+                    if (!asRoot) {
+                        user.emplace(folder(), theirs ? std::vector<std::string>{shared, path()}
+                                                      : std::vector<std::string>{shared});
+                        if (!user->failure().empty())
+                            GTEST_SKIP() << user->failure();
+                    }
+                    save(theirs && kind() != SavePath::defaultSettings);
+                }
+                documentState = 0;  // the document the refused save kept unsaved is dropped without a question
+                EXPECT_TRUE(std::filesystem::is_symlink(path()));
+                if (theirs && dangling)
+                    EXPECT_FALSE(fileExists(target));
+                else if (theirs)
+                    EXPECT_EQ(readFileBytes(target), oldFile(false));
+                else
+                    EXPECT_NE(valuesOf(kind(), readFileBytes(target)), valuesOf(kind(), dangling ? "" : oldFile(false)));
+                EXPECT_EQ(namesInFolder(), names);
             }
-            std::filesystem::remove(path());
-            ASSERT_TRUE(plantLink(target, path(), theirs ? 1234 : geteuid()));
-            prepare();
-            const std::set<std::string> names = namesInFolder();
-            save(theirs && kind() != SavePath::defaultSettings);
-            documentState = 0;  // the document the refused save kept unsaved is dropped without a question
-            EXPECT_TRUE(std::filesystem::is_symlink(path()));
-            if (theirs && dangling)
-                EXPECT_FALSE(fileExists(target));
-            else if (theirs)
-                EXPECT_EQ(readFileBytes(target), oldFile(false));
-            else
-                EXPECT_NE(valuesOf(kind(), readFileBytes(target)), valuesOf(kind(), dangling ? "" : oldFile(false)));
-            EXPECT_EQ(namesInFolder(), names);
         }
+        std::filesystem::current_path(folder());
     }
-    std::filesystem::current_path(folder());
     base_.clear();
 }
 
-// Another user's file that anyone may write, in a shared sticky folder (as /tmp is), saved over by
-// an ordinary user: the folder refuses the rename, and with fs.protected_regular on the kernel
-// refuses the user's `echo >` to the file, and the save too. Not a byte of the user's goes into it,
-// the save fails as any refused save does (the default settings made at start fail silently), and
-// no file is left beside it. A file of the folder's owner there is written where it stands and
-// stays theirs.
+// Another user's file that anyone may write, in a shared sticky folder (as /tmp is), or one its
+// group may write: fs.protected_regular has the kernel refuse the user's own `echo >` to it, to
+// root too (a folder anyone may write at level 1, one its group may write at level 2), and the save
+// too, as root and as an ordinary user. Not a byte of the user's goes to that owner, neither
+// written into the file nor in a new file handed to them, as root could hand it; the save fails as
+// any refused save does (the default settings made at start fail silently), and no file is left
+// beside it. A file of the folder's owner there is saved and stays theirs.
 TEST_P(SavePathTest, AnotherUsersWritableFileInASharedStickyFolderIsNotWritten)
 {
-    const ProtectedFolders protectedFiles("protected_regular");
+    ProtectedFolders protectedFiles("protected_regular", ProtectedFolders::Start::asFound);
     if (!protectedFiles.failure().empty())
         GTEST_SKIP() << protectedFiles.failure();
-    const std::string shared = folder() + "shared";
-    ASSERT_TRUE(makeSharedStickyFolder(shared));
-    base_ = shared + "/";
-    FilePath = base_;
+    struct Folder {
+        const char* name;
+        mode_t mode;
+        int level;
+    };
+    constexpr gid_t ordinaryGroup = 65534;
+    const Folder folders[] = {{"world", 01777, 1}, {"group", 01770, 2}};
     const bool settings = kind() == SavePath::settingsAtClose || kind() == SavePath::defaultSettings;
-    if (settings)
-        std::filesystem::current_path(base_);  // where the settings file is
-    for (const unsigned owner : {1234u, sharedFolderOwner}) {
-        SCOPED_TRACE(owner == 1234u ? "another user's file" : "the folder owner's file");
-        // Made afresh by root, whom the kernel refuses to open such a file too.
-        std::filesystem::remove(path());
-        writeFileBytes(path(), oldFile(false));
-        ASSERT_EQ(chmod(path().c_str(), 0666), 0);
-        ASSERT_EQ(chown(path().c_str(), owner, owner), 0);
-        prepare();
-        const std::set<std::string> names = namesInFolder();
-        {
-            const UnprivilegedUser user(folder(), {shared, path()});
-            if (!user.failure().empty())
-                GTEST_SKIP() << user.failure();
-            save(owner == 1234u && kind() != SavePath::defaultSettings);
+    for (const Folder& shared : folders) {
+        ASSERT_TRUE(makeSharedStickyFolder(folder() + shared.name, shared.mode, ordinaryGroup));
+        if (!protectedFiles.turnOn(shared.level))
+            GTEST_SKIP() << protectedFiles.failure();
+        base_ = folder() + shared.name + "/";
+        FilePath = base_;
+        if (settings)
+            std::filesystem::current_path(base_);  // where the settings file is
+        for (const bool asRoot : {true, false}) {
+            for (const unsigned owner : {1234u, sharedFolderOwner}) {
+                SCOPED_TRACE(std::string(shared.name) + (asRoot ? ", root" : ", ordinary user") +
+                             (owner == 1234u ? ", another user's file" : ", the folder owner's file"));
+                // Made afresh by root, whom the kernel refuses to open such a file too.
+                std::filesystem::remove(path());
+                writeFileBytes(path(), oldFile(false));
+                ASSERT_EQ(chmod(path().c_str(), 0666), 0);
+                ASSERT_EQ(chown(path().c_str(), owner, owner), 0);
+                prepare();
+                const std::set<std::string> names = namesInFolder();
+                {
+                    std::optional<UnprivilegedUser> user;
+                    if (!asRoot) {
+                        user.emplace(folder(), std::vector<std::string>{folder() + "world", folder() + "group", path()});
+                        if (!user->failure().empty())
+                            GTEST_SKIP() << user->failure();
+                    }
+                    save(owner == 1234u && kind() != SavePath::defaultSettings);
+                }
+                if (kind() == SavePath::save || kind() == SavePath::saveAs) {
+                    EXPECT_EQ(documentState, owner == 1234u ? 2 : 1) << "1: saved, 2: still marked";
+                }
+                documentState = 0;  // the document the refused save kept unsaved is dropped without a question
+                if (owner == 1234u)
+                    EXPECT_TRUE(readFileBytes(path()) == oldFile(false)) << "the other user's file was written";
+                else
+                    EXPECT_NE(valuesOf(kind(), readFileBytes(path())), valuesOf(kind(), oldFile(false)));
+                struct stat info {};
+                ASSERT_EQ(stat(path().c_str(), &info), 0);
+                EXPECT_EQ(info.st_uid, owner);
+                EXPECT_EQ(info.st_mode & 07777, 0666u);
+                EXPECT_EQ(namesInFolder(), names);
+            }
         }
-        documentState = 0;  // the document the refused save kept unsaved is dropped without a question
-        if (owner == 1234u)
-            EXPECT_TRUE(readFileBytes(path()) == oldFile(false)) << "the other user's file was written";
-        else
-            EXPECT_NE(valuesOf(kind(), readFileBytes(path())), valuesOf(kind(), oldFile(false)));
-        struct stat info {};
-        ASSERT_EQ(stat(path().c_str(), &info), 0);
-        EXPECT_EQ(info.st_uid, owner);
-        EXPECT_EQ(info.st_mode & 07777, 0666u);
-        EXPECT_EQ(namesInFolder(), names);
+        std::filesystem::current_path(folder());
     }
-    std::filesystem::current_path(folder());
     base_.clear();
 }
 

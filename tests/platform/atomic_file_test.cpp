@@ -4,6 +4,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/folder_mode.h"
 #include "tests/support/fuse_image.h"
+#include "tests/support/open_watch.h"
 #include "tests/support/other_program.h"
 #include "tests/support/protected_folders.h"
 #include "tests/support/save_trace.h"
@@ -240,76 +242,94 @@ TEST_F(AtomicFileTest, AFileSavedByRootKeepsItsOwnerGroupAndMode)
     EXPECT_EQ(filesInFolder(), 1u);
 }
 
-// A user who may write another user's file but may not give a new file that owner: the file is
-// written where it stands and stays the other user's, but only where the kernel would open it for
-// the user's `echo >` (a creating open). In a shared sticky folder (as /tmp is), with
-// fs.protected_regular on, it refuses that for a file of neither the user nor the folder's owner,
-// to the folder's owner too: the save fails, with not a byte of it in the file and no file left
-// beside it. The user's own file there, and one of the folder's owner, are written in place as
-// anywhere. Where the setting is off, the kernel opens them all, and so does the save.
-TEST_F(AtomicFileTest, AnotherUsersWritableFileInAStickyFolderIsWrittenOnlyWhereTheKernelOpensIt)
+// Whether the kernel lets the current user's creating open (a shell's `echo >`) of the file go
+// through; the file stands there, so nothing is made.
+bool kernelOpensToMake(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (descriptor >= 0)
+        ::close(descriptor);
+    return descriptor >= 0;
+}
+
+// In a sticky folder that others may write, fs.protected_regular has the kernel refuse the user's
+// own `echo >` to a file of neither the user nor the folder's owner, to root too: in a folder anyone
+// may write at level 1 and 2, in one its group may write at level 2. The save is refused exactly
+// there, on every way it could take: not a byte written in place, and no new file in its place
+// handed to its owner, as root could hand it. Every other file is saved and keeps its owner and
+// mode, as root and as an ordinary user, with named and unnamed temporary files.
+TEST_F(AtomicFileTest, AFileInAStickyFolderIsSavedOnlyWhereTheKernelWouldOpenIt)
 {
     ProtectedFolders protectedFiles("protected_regular", ProtectedFolders::Start::asFound);
     if (!protectedFiles.failure().empty())
         GTEST_SKIP() << protectedFiles.failure();
     constexpr uid_t other = 1234;
+    constexpr uid_t users = 0;  // the saver's own: root's, or handed to the ordinary user
     struct Case {
         const char* path;
-        uid_t owner;  // 0: the user's own (they get the working folder's files)
-        bool refusedWhereProtected;
+        uid_t owner;
+        int refusedFrom;  // the lowest level that refuses it; 0: none
     };
     const Case cases[] = {
-        {"theirs.txt", other, false},                     // in the user's own folder, not sticky
-        {"shared/theirs.txt", other, true},               // in a sticky folder of a third user
-        {"shared/folder-owners.txt", sharedFolderOwner, false},
-        {"shared/mine.txt", 0, false},                    // in place: it has a second name
-        {"own-sticky/theirs.txt", other, true},           // in the user's own sticky folder
+        {"theirs.txt", other, 0},  // in the user's own folder, not sticky
+        {"world/theirs.txt", other, 1},
+        {"world/linked.txt", other, 1},  // it has a second name: in place
+        {"world/folder-owners.txt", sharedFolderOwner, 0},
+        {"world/mine.txt", users, 0},
+        {"group/theirs.txt", other, 2},
+        {"group/folder-owners.txt", sharedFolderOwner, 0},
+        {"group/mine.txt", users, 0},
+        {"own-sticky/theirs.txt", other, 1},  // in the user's own sticky folder
     };
-    ASSERT_TRUE(makeSharedStickyFolder("shared"));
+    constexpr gid_t ordinaryGroup = 65534;
+    ASSERT_TRUE(makeSharedStickyFolder("world"));
+    ASSERT_TRUE(makeSharedStickyFolder("group", 01770, ordinaryGroup));
     std::filesystem::create_directory("own-sticky");
     ASSERT_EQ(chmod("own-sticky", 01777), 0);
-    std::vector<std::string> othersFiles = {"shared"};
+    std::vector<std::string> othersFiles = {"world", "group"};
     for (const Case& c : cases)
-        if (c.owner != 0)
+        if (c.owner != users)
             othersFiles.push_back(c.path);
-    std::vector<bool> settings = {true};
-    if (!protectedFiles.on())
-        settings.insert(settings.begin(), false);
-    for (const bool protectedOn : settings) {
-        if (protectedOn && !protectedFiles.turnOn())
-            GTEST_SKIP() << protectedFiles.failure();
-        for (const bool unnamed : {true, false}) {
-            SCOPED_TRACE(std::string(protectedOn ? "protected" : "unprotected") + (unnamed ? ", unnamed" : ", named"));
-            // Made afresh by root, whom the kernel refuses such a file too.
-            for (const Case& c : cases) {
-                std::filesystem::remove(c.path);
-                writeFileBytes(c.path, "old");
-                ASSERT_EQ(chmod(c.path, 0666), 0);
-                if (c.owner != 0) {
-                    ASSERT_EQ(chown(c.path, c.owner, 2000), 0);
+    for (const bool asRoot : {true, false}) {
+        for (const int level : {0, 1, 2}) {
+            if (!protectedFiles.turnOn(level))
+                GTEST_SKIP() << protectedFiles.failure();
+            for (const bool unnamed : {true, false}) {
+                SCOPED_TRACE(std::string(asRoot ? "root" : "ordinary user") + ", level " + std::to_string(level) +
+                             (unnamed ? ", unnamed" : ", named"));
+                for (const Case& c : cases) {
+                    std::filesystem::remove(c.path);
+                    writeFileBytes(c.path, "old");
+                    ASSERT_EQ(chmod(c.path, 0666), 0);
+                    ASSERT_EQ(chown(c.path, c.owner, c.owner), 0);
                 }
+                std::filesystem::remove("linked-too.txt");
+                ASSERT_EQ(link("world/linked.txt", "linked-too.txt"), 0);
+                std::optional<UnprivilegedUser> user;
+                if (!asRoot) {
+                    user.emplace(folder(), othersFiles);
+                    if (!user->failure().empty())
+                        GTEST_SKIP() << user->failure();
+                }
+                shell::setSaveHooksForTests({.refuseUnnamedFiles = !unnamed});
+                for (const Case& c : cases) {
+                    SCOPED_TRACE(c.path);
+                    const bool refused = c.refusedFrom != 0 && level >= c.refusedFrom;
+                    ASSERT_EQ(kernelOpensToMake(c.path), !refused) << "the kernel decides otherwise here";
+                    EXPECT_EQ(shell::writeFileAtomically(c.path, "new"), !refused);
+                    EXPECT_EQ(readFileBytes(c.path), refused ? "old" : "new");
+                    struct stat info {};
+                    ASSERT_EQ(stat(c.path, &info), 0);
+                    EXPECT_EQ(info.st_uid, c.owner != users ? c.owner : geteuid());
+                    EXPECT_EQ(info.st_mode & 07777, 0666u);
+                }
+                shell::setSaveHooksForTests({});
+                EXPECT_EQ(readFileBytes("linked-too.txt"), level >= 1 ? "old" : "new");
+                EXPECT_EQ(filesInFolder(), 5u);
+                EXPECT_EQ(filesInFolder("world"), 4u);
+                EXPECT_EQ(filesInFolder("group"), 3u);
+                EXPECT_EQ(filesInFolder("own-sticky"), 1u);
             }
-            std::filesystem::remove("mine-too.txt");
-            ASSERT_EQ(link("shared/mine.txt", "mine-too.txt"), 0);
-            const UnprivilegedUser user(folder(), othersFiles);
-            if (!user.failure().empty())
-                GTEST_SKIP() << user.failure();
-            shell::setSaveHooksForTests({.refuseUnnamedFiles = !unnamed});
-            for (const Case& c : cases) {
-                SCOPED_TRACE(c.path);
-                const bool refused = protectedOn && c.refusedWhereProtected;
-                EXPECT_EQ(shell::writeFileAtomically(c.path, "new"), !refused);
-                EXPECT_EQ(readFileBytes(c.path), refused ? "old" : "new");
-                struct stat info {};
-                ASSERT_EQ(stat(c.path, &info), 0);
-                EXPECT_EQ(info.st_uid, c.owner != 0 ? c.owner : geteuid());
-                EXPECT_EQ(info.st_mode & 07777, 0666u);
-            }
-            shell::setSaveHooksForTests({});
-            EXPECT_EQ(readFileBytes("mine-too.txt"), "new");
-            EXPECT_EQ(filesInFolder(), 4u);
-            EXPECT_EQ(filesInFolder("shared"), 3u);
-            EXPECT_EQ(filesInFolder("own-sticky"), 1u);
         }
     }
 }
@@ -458,14 +478,13 @@ TEST_F(AtomicFileTest, ALinkIsWrittenThroughAndKept)
 
 // In a shared sticky folder (as /tmp is) the kernel refuses to follow another user's link, to any
 // program: the save is refused, the private file it points to stays as it was and nothing is made
-// where a dangling one points. The user's own link there is written through.
+// where a dangling one points. The user's own link there is written through. As root and as an
+// ordinary user.
 TEST_F(AtomicFileTest, ALinkInASharedStickyFolderIsFollowedOnlyWhereTheKernelFollowsIt)
 {
     const ProtectedFolders protectedLinks;
     if (!protectedLinks.failure().empty())
         GTEST_SKIP() << protectedLinks.failure();
-    ASSERT_TRUE(makeSharedStickyFolder("shared"));
-    std::filesystem::create_directory("private");
     struct Case {
         const char* link;
         const char* pointsTo;
@@ -478,26 +497,46 @@ TEST_F(AtomicFileTest, ALinkInASharedStickyFolderIsFollowedOnlyWhereTheKernelFol
         {"shared/mine.ini", "../private/mine.ini", false, false},
         {"shared/mine-dangling.ini", "../private/made.ini", false, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.link);
-        const std::string target = std::string("shared/") + c.pointsTo;
-        if (!c.dangling) {
-            writeFileBytes(target, "private");
-            ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    for (const bool asRoot : {true, false}) {
+        SCOPED_TRACE(asRoot ? "root" : "ordinary user");
+        const std::string base = folder() + (asRoot ? "root/" : "user/");
+        std::filesystem::create_directory(base);
+        ASSERT_TRUE(makeSharedStickyFolder(base + "shared"));
+        std::filesystem::create_directory(base + "private");
+        std::vector<std::string> othersFiles = {base + "shared"};
+        for (const Case& c : cases) {
+            if (!c.dangling) {
+                writeFileBytes(base + "shared/" + c.pointsTo, "private");
+                ASSERT_EQ(chmod((base + "shared/" + c.pointsTo).c_str(), 0600), 0);
+            }
+            ASSERT_TRUE(plantLink(c.pointsTo, base + c.link, c.theirs ? 1234 : geteuid()));
+            if (c.theirs)
+                othersFiles.push_back(base + c.link);
         }
-        ASSERT_TRUE(plantLink(c.pointsTo, c.link, c.theirs ? 1234 : geteuid()));
-        for (const bool unnamed : {true, false}) {
-            shell::setSaveHooksForTests({.refuseUnnamedFiles = !unnamed});
-            EXPECT_EQ(shell::writeFileAtomically(c.link, "new"), !c.theirs);
-            EXPECT_TRUE(std::filesystem::is_symlink(c.link));
-            if (c.theirs && c.dangling)
-                EXPECT_FALSE(fileExists(target));
-            else
-                EXPECT_EQ(readFileBytes(target), c.theirs ? "private" : "new");
+        std::optional<UnprivilegedUser> user;
+        if (!asRoot) {
+            user.emplace(folder(), othersFiles);
+            if (!user->failure().empty())
+                GTEST_SKIP() << user->failure();
         }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.link);
+            const std::string link = base + c.link;
+            const std::string target = base + "shared/" + c.pointsTo;
+            for (const bool unnamed : {true, false}) {
+                shell::setSaveHooksForTests({.refuseUnnamedFiles = !unnamed});
+                EXPECT_EQ(shell::writeFileAtomically(link, "new"), !c.theirs);
+                EXPECT_TRUE(std::filesystem::is_symlink(link));
+                if (c.theirs && c.dangling)
+                    EXPECT_FALSE(fileExists(target));
+                else
+                    EXPECT_EQ(readFileBytes(target), c.theirs ? "private" : "new");
+            }
+        }
+        shell::setSaveHooksForTests({});
+        EXPECT_EQ(filesInFolder((base + "shared").c_str()), 4u);
+        EXPECT_EQ(filesInFolder((base + "private").c_str()), 3u);
     }
-    EXPECT_EQ(filesInFolder("shared"), 4u);
-    EXPECT_EQ(filesInFolder("private"), 3u);
 }
 
 // A hidden name that some file already has is never opened or replaced: the save takes another.
@@ -603,21 +642,126 @@ TEST_F(AtomicFileTest, ARefusedRenameEndsInPlaceWithNothingLeftAndEverythingKept
     EXPECT_EQ(filesInFolder(), 2u);
 }
 
-// A file taken away by another program before its write in place: the save fails, and the open
-// that checks the name as one to be made leaves no file there.
-TEST_F(AtomicFileTest, AFileGoneBeforeItsWriteInPlaceIsNotMadeAgain)
+// Fills the file system of `folder` with a file of its own, `filler`, to the last byte it takes.
+bool fillUp(const std::string& folder)
 {
+    const int descriptor = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::string block(65536, 'f');
+    for (std::size_t size = block.size(); descriptor >= 0 && size > 0;) {
+        if (::write(descriptor, block.data(), size) < 0)
+            size /= 2;
+    }
+    return descriptor >= 0 && ::close(descriptor) == 0;
+}
+
+// A file taken away by another program just before its write in place (a second name, or, where
+// the file system takes none, a rename refused sends it there): the save fails, and no file is made
+// at its name, not even for a moment, so that a kill can leave none (a hidden temporary name, where
+// there are no unnamed files, is the rename's own). With `full`, the file system has no room left.
+void expectAFileGoneIsNotMadeAgain(const std::string& folder, bool hardLinks, bool full)
+{
+    const std::string path = folder + "/data.txt";
+    const std::string twin = folder + "/twin.txt";
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "unnamed files" : "no unnamed files");
-        writeFileBytes("data.txt", "old");
-        shell::setSaveHooksForTests({.rename = refusedRename, .refuseUnnamedFiles = !unnamed});
+        ASSERT_TRUE(shell::writeFileAtomically(path, "old"));
+        if (hardLinks) {
+            ASSERT_EQ(link(path.c_str(), twin.c_str()), 0);
+        }
+        if (full) {
+            ASSERT_TRUE(fillUp(folder));
+        }
+        shell::SaveHooks hooks{.refuseUnnamedFiles = !unnamed};
+        if (!hardLinks)
+            hooks.rename = refusedRename;
+        shell::setSaveHooksForTests(hooks);
         shell::AtomicFile file;
-        ASSERT_TRUE(file.open("data.txt"));
-        ASSERT_TRUE(file.write("new"));
-        std::filesystem::remove("data.txt");
+        ASSERT_TRUE(file.open(path));
+        ASSERT_TRUE(file.write("new, and longer than the old"));
+        std::filesystem::remove(path);
+        OpenWatch made(folder, IN_CREATE | IN_MOVED_TO);
+        ASSERT_TRUE(made.watching());
         EXPECT_FALSE(file.commit());
-        EXPECT_EQ(filesInFolder(), 0u);
+        shell::setSaveHooksForTests({});
+        const std::vector<std::string> names = made.namesSinceLastLook();
+        EXPECT_EQ(std::count(names.begin(), names.end(), "data.txt"), 0);
+        EXPECT_FALSE(fileExists(path));
+        if (hardLinks) {
+            EXPECT_EQ(readFileBytes(twin), "old");
+        }
+        std::filesystem::remove(twin);
+        std::filesystem::remove(folder + "/filler");
+        EXPECT_EQ(filesInFolder(folder.c_str()), 0u);
     }
+}
+
+TEST_F(AtomicFileTest, AFileGoneBeforeItsWriteInPlaceIsNotMadeAgain)
+{
+    expectAFileGoneIsNotMadeAgain(".", true, false);
+}
+
+// The same on a FAT stick, which takes no second name, on an NTFS one, where ntfs-3g shows a new
+// file as 0777, and on a full one.
+TEST_F(AtomicFileTest, AFileGoneBeforeItsWriteInPlaceOnAStickIsNotMadeAgain)
+{
+    struct Place {
+        const char* folder;
+        FuseImage::Kind kind;
+        bool full;
+    };
+    const Place places[] = {{"fat", FuseImage::Kind::fat, false},
+                            {"ntfs", FuseImage::Kind::ntfs, false},
+                            {"full", FuseImage::Kind::ntfs, true}};
+    std::string skipped;
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.folder);
+        const FuseImage stick(place.kind, place.folder);
+        if (!stick.failure().empty()) {
+            skipped += std::string(place.folder) + ": " + stick.failure() + "; ";
+            continue;
+        }
+        expectAFileGoneIsNotMadeAgain(place.folder, place.kind != FuseImage::Kind::fat, place.full);
+        EXPECT_FALSE(stick.hung());
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
+}
+
+// A write in place that the file system reports done but does not keep (fusefat drops one that
+// follows a read on the same descriptor) is never reported saved: the file is read back through a
+// descriptor of its own first, and where it does not hold the new content the old goes back. Here
+// another program puts the old bytes back the moment the save has cut the file to its new length.
+TEST_F(AtomicFileTest, AWriteInPlaceTheFileDidNotKeepIsNotReportedSaved)
+{
+    writeFileBytes("data.txt", "old content");
+    ASSERT_EQ(link("data.txt", "twin.txt"), 0);
+    shell::setSaveHooksForTests({.afterStep = [](SaveStep step) {
+        if (step == SaveStep::cut)
+            writeFileBytes("twin.txt", "old content");
+    }});
+    EXPECT_FALSE(shell::writeFileAtomically("data.txt", "new"));
+    shell::setSaveHooksForTests({});
+    EXPECT_EQ(readFileBytes("data.txt"), "old content");
+    EXPECT_EQ(std::filesystem::hard_link_count("data.txt"), 2u);
+    EXPECT_TRUE(shell::writeFileAtomically("data.txt", "new"));
+    EXPECT_EQ(readFileBytes("twin.txt"), "new");
+}
+
+// The file a dangling link points to is made only at the commit, once every byte is there: a save
+// abandoned or killed before it leaves nothing where the link points.
+TEST_F(AtomicFileTest, ADanglingLinksFileIsMadeOnlyAtTheCommit)
+{
+    std::filesystem::create_symlink("real.ini", "link.ini");
+    {
+        shell::AtomicFile file;
+        ASSERT_TRUE(file.open("link.ini"));
+        ASSERT_TRUE(file.write("new"));
+        EXPECT_FALSE(fileExists("real.ini"));
+    }
+    EXPECT_FALSE(fileExists("real.ini"));
+    ASSERT_TRUE(shell::writeFileAtomically("link.ini", "new"));
+    EXPECT_EQ(readFileBytes("real.ini"), "new");
+    EXPECT_EQ(filesInFolder(), 2u);
 }
 
 // Nothing in the folder has a name but the target while the content is written, and a file system
@@ -764,9 +908,8 @@ TEST_F(AtomicFileTest, AnOwnerModeOrAttributeAlreadyRightIsNotSetAgain)
 
 // FAT and NTFS sticks through their FUSE drivers: FAT refuses any change of owner or mode and any
 // ftruncate that does not shrink the file, NTFS shows 0777 for every file. A save over a file goes
-// through the temporary file; on NTFS a rename refused still ends in place (fusefat loses or
-// refuses writes in place over a file it made by a rename, and reports some of them done, so it
-// is not asked to); a new file is made.
+// through the temporary file, and where a rename is refused in place, where fusefat drops a write
+// that follows a read on the same descriptor and reports it done; a new file is made.
 TEST_F(AtomicFileTest, SavesOntoFatAndNtfsSticks)
 {
     std::string skipped;
@@ -781,8 +924,6 @@ TEST_F(AtomicFileTest, SavesOntoFatAndNtfsSticks)
         const std::string path = name + "/data.pmr";
         for (const bool renameRefused : {false, true}) {
             for (const std::string& content : {std::string(300, 'l'), std::string(100, 's'), std::string(200, 'e')}) {
-                if (renameRefused && kind == FuseImage::Kind::fat)
-                    continue;
                 SCOPED_TRACE(std::to_string(content.size()) + (renameRefused ? " in place" : ""));
                 ASSERT_TRUE(shell::writeFileAtomically(path, std::string(200, 'o')));
                 shell::SaveHooks hooks;
@@ -804,37 +945,48 @@ TEST_F(AtomicFileTest, SavesOntoFatAndNtfsSticks)
 }
 
 // A target that is a mount point (a file bind-mounted over it) cannot be renamed over: it is written
-// in place at once, and no temporary file is named, not even for a moment.
+// in place at once, and no temporary file is named, not even for a moment. The file mounted there
+// may lie on a FAT stick, whose driver drops a write in place that follows a read on the same
+// descriptor.
 TEST_F(AtomicFileTest, AMountPointIsWrittenInPlaceWithNoTemporaryFileNamed)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "a bind mount needs root";
     std::filesystem::create_directory("mounted");
     writeFileBytes("mounted/Paramora.ini", "old");
-    writeFileBytes("source.ini", "mounted content");
-    if (system("mount --bind source.ini mounted/Paramora.ini 2>/dev/null") != 0)
-        GTEST_SKIP() << "no bind mount here";
-    for (const bool unnamed : {true, false}) {
-        SCOPED_TRACE(unnamed ? "unnamed files" : "no unnamed files");
-        std::size_t renames = 0;
-        std::vector<std::size_t> files;
-        shell::setSaveHooksForTests({.afterStep = [&](SaveStep) { files.push_back(filesInFolder("mounted")); },
-                                     .rename =
-                                         [&](int folder, const char* from, const char* to) {
-                                             ++renames;
-                                             return renameat(folder, from, folder, to);
-                                         },
-                                     .refuseUnnamedFiles = !unnamed});
-        const std::string content = unnamed ? "new, longer content" : "short";
-        EXPECT_TRUE(shell::writeFileAtomically("mounted/Paramora.ini", content));
-        shell::setSaveHooksForTests({});
-        EXPECT_EQ(readFileBytes("source.ini"), content);
-        EXPECT_EQ(renames, 0u);
-        EXPECT_FALSE(files.empty());
-        EXPECT_EQ(files, std::vector<std::size_t>(files.size(), 1u));
+    const FuseImage stick(FuseImage::Kind::fat, "fat");
+    std::vector<std::string> sources = {"source.ini"};
+    if (stick.failure().empty())
+        sources.push_back("fat/source.ini");
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        writeFileBytes(source, "mounted content");
+        if (system(("mount --bind " + source + " mounted/Paramora.ini 2>/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "no bind mount here";
+        for (const bool unnamed : {true, false}) {
+            SCOPED_TRACE(unnamed ? "unnamed files" : "no unnamed files");
+            std::size_t renames = 0;
+            std::vector<std::size_t> files;
+            shell::setSaveHooksForTests({.afterStep = [&](SaveStep) { files.push_back(filesInFolder("mounted")); },
+                                         .rename =
+                                             [&](int folder, const char* from, const char* to) {
+                                                 ++renames;
+                                                 return renameat(folder, from, folder, to);
+                                             },
+                                         .refuseUnnamedFiles = !unnamed});
+            const std::string content = unnamed ? "new, longer content" : "short";
+            EXPECT_TRUE(shell::writeFileAtomically("mounted/Paramora.ini", content));
+            shell::setSaveHooksForTests({});
+            EXPECT_EQ(readFileBytes(source), content);
+            EXPECT_EQ(renames, 0u);
+            EXPECT_FALSE(files.empty());
+            EXPECT_EQ(files, std::vector<std::size_t>(files.size(), 1u));
+        }
+        EXPECT_EQ(system("umount mounted/Paramora.ini"), 0);
+        EXPECT_EQ(readFileBytes("mounted/Paramora.ini"), "old");
     }
-    EXPECT_EQ(system("umount mounted/Paramora.ini"), 0);
-    EXPECT_EQ(readFileBytes("mounted/Paramora.ini"), "old");
+    if (!stick.failure().empty())
+        GTEST_SKIP() << "fat: " << stick.failure();
 }
 
 // True when the bytes are the content followed by nothing but whole blank lines, as its readers

@@ -23,13 +23,9 @@ TEST_F(InPlaceWriteTest, NoRoomForALongerContentLeavesEvenAnUnreadableFileAsItWa
     for (const std::size_t size : {250, 300, 5000}) {
         SCOPED_TRACE(size);
         writeFileBytes("data.txt", old);
-        const int descriptor = ::open("data.txt", O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(descriptor, 0);
-        {
-            const FileSizeLimit limit(240);
-            EXPECT_FALSE(shell::overwriteInPlace(descriptor, std::string(size, 'n'), "\n"));
-        }
-        ::close(descriptor);
+        const FileSizeLimit limit(240);
+        EXPECT_FALSE(shell::overwriteInPlace([] { return ::open("data.txt", O_WRONLY | O_CLOEXEC); },
+                                             std::string(size, 'n'), "\n", nullptr));
         EXPECT_EQ(readFileBytes("data.txt"), old);
     }
 }

@@ -4,15 +4,32 @@
 # whole under an exclusive flock(2) on the setting's own file under /proc/sys/fs, which the C++
 # tests take too (tests/support/protected_folders.h) and which leaves no file anywhere. flock(1)
 # holds it itself (-o), so no program the check starts inherits it: one that outlived the check
-# would keep it from every later run.
+# would keep it from every later run. It waits blocked in the kernel, so it takes its turn the
+# moment the holder lets go.
 
 # hold_machine_setting SETTING SCRIPT [ARGUMENT...]: runs the check SCRIPT again under the lock and
-# ends with its exit code; in that run it returns at once. Waits by the clock, ten minutes at most.
+# ends with its exit code; in that run it returns at once. Waits by the clock, ten minutes at most,
+# and then says who held the lock.
 hold_machine_setting() {
     local setting=$1 status=0
     shift
     [ "${PARAMORA_HELD_SETTING:-}" = "$setting" ] && return 0
     PARAMORA_HELD_SETTING=$setting flock -o -w 600 -E 75 "/proc/sys/fs/$setting" bash "$@" || status=$?
-    [ "$status" != 75 ] || echo "FAIL: another test run held fs.$setting for ten minutes"
+    [ "$status" != 75 ] ||
+        echo "FAIL: fs.$setting was not free for ten minutes: held by $(lock_holders "/proc/sys/fs/$setting")"
     exit "$status"
+}
+
+# lock_holders FILE: who holds a flock(2) on FILE, from /proc/locks ("pid N (command line)" each),
+# where the file is named MAJOR:MINOR:INODE, the device's numbers in hex.
+lock_holders() {
+    local device inode id kind pid file holders=""
+    device=$(stat -c %d "$1")
+    inode=$(stat -c %i "$1")
+    id=$(printf '%02x:%02x:%s' $(((device >> 8) & 0xfff)) $(((device & 0xff) | ((device >> 12) & 0xfff00))) "$inode")
+    while read -r _ kind _ _ pid file _; do
+        [ "$kind" = FLOCK ] && [ "$file" = "$id" ] || continue  # "->" marks a waiter
+        holders+="${holders:+, }pid $pid ($({ tr '\0' ' ' <"/proc/$pid/cmdline" || echo gone; } 2>/dev/null | sed 's/ $//'))"
+    done </proc/locks
+    echo "${holders:-nobody listed}"
 }

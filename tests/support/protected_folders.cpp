@@ -4,31 +4,17 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "tests/support/lock_in_turn.h"
 
 namespace {
 
 // Far longer than any test holds a setting, even under the sanitizers on a busy machine.
 constexpr auto patience = std::chrono::minutes(10);
-
-// Waits by the clock for the exclusive lock; false once the patience is spent.
-bool lockWithin(int descriptor, std::chrono::steady_clock::duration patience)
-{
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return false;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -44,34 +30,37 @@ ProtectedFolders::ProtectedFolders(const std::string& setting, Start start)
         failure_ = "fs." + setting_ + " is not found here";
         return;
     }
-    if (!lockWithin(lock_.get(), patience)) {
-        failure_ = "another test run held fs." + setting_ + " for ten minutes";
+    std::string why;
+    if (!lockInTurn(lock_.get(), patience, why)) {
+        failure_ = "fs." + setting_ + " was not free for ten minutes: " + why;
         ADD_FAILURE() << failure_;
         return;
     }
+    found_ = value();
     if (start == Start::on)
         turnOn();
 }
 
 ProtectedFolders::~ProtectedFolders()
 {
-    if (turnedOn_)
-        std::ofstream(path_) << "0\n";
+    if (changed_)
+        std::ofstream(path_) << found_ << "\n";
 }
 
 bool ProtectedFolders::on() const { return failure_.empty() && (value() == "1" || value() == "2"); }
 
-bool ProtectedFolders::turnOn()
+bool ProtectedFolders::turnOn(int level)
 {
     if (!failure_.empty())
         return false;
-    if (on())
+    const std::string wanted = std::to_string(level);
+    if (value() == wanted)
         return true;
-    std::ofstream(path_) << "1\n";
-    turnedOn_ = value() == "1";
-    if (!turnedOn_)
-        failure_ = "fs." + setting_ + " is off here and cannot be turned on";
-    return turnedOn_;
+    std::ofstream(path_) << wanted << "\n";
+    changed_ = true;
+    if (value() != wanted)
+        failure_ = "fs." + setting_ + " cannot be set to " + wanted + " here";
+    return failure_.empty();
 }
 
 std::string ProtectedFolders::value() const
@@ -86,8 +75,8 @@ bool plantLink(const std::string& target, const std::string& link, unsigned owne
     return symlink(target.c_str(), link.c_str()) == 0 && lchown(link.c_str(), owner, owner) == 0;
 }
 
-bool makeSharedStickyFolder(const std::string& path)
+bool makeSharedStickyFolder(const std::string& path, mode_t mode, gid_t group)
 {
-    return mkdir(path.c_str(), 0777) == 0 && chown(path.c_str(), sharedFolderOwner, sharedFolderOwner) == 0 &&
-           chmod(path.c_str(), 01777) == 0;
+    return mkdir(path.c_str(), 0777) == 0 && chown(path.c_str(), sharedFolderOwner, group) == 0 &&
+           chmod(path.c_str(), mode) == 0;
 }

@@ -4,25 +4,38 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <utility>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr uid_t nobody = 65534;
 
+// A file as itself, a link not followed: the kernel follows no other user's link in a shared
+// sticky folder, not even for root.
+std::pair<dev_t, ino_t> identityOf(const std::string& path)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0)
+        return {0, 0};
+    return {info.st_dev, info.st_ino};
+}
+
 bool giveToNobody(const std::string& folder, const std::vector<std::string>& othersFiles)
 {
     std::error_code error;
     if (lchown(folder.c_str(), nobody, nobody) != 0)
         return false;
+    std::set<std::pair<dev_t, ino_t>> others;
+    for (const std::string& path : othersFiles)
+        others.insert(identityOf(path));
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
-        const bool others = std::any_of(othersFiles.begin(), othersFiles.end(), [&](const std::string& path) {
-            return std::filesystem::equivalent(entry.path(), path, error);
-        });
-        if (!others && lchown(entry.path().c_str(), nobody, nobody) != 0)
+        if (!others.contains(identityOf(entry.path())) && lchown(entry.path().c_str(), nobody, nobody) != 0)
             return false;
     }
     return !error;

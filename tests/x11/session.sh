@@ -73,15 +73,21 @@ x11_stop() {
     cd / && rm -rf "$X11_DIR"
 }
 
-# Turns a protection of shared sticky folders (fs.protected_symlinks, fs.protected_regular) on
-# where it is off, for the check's time only: it is put back off on every way out. The check holds
-# the setting's lock (hold_machine_setting) from before this call. Skips where it cannot be turned on.
+# Sets a protection of shared sticky folders (fs.protected_symlinks, fs.protected_regular) to LEVEL
+# (1 where not given; fs.protected_regular at 2 guards folders their group may write too), for the
+# check's time only: the value found is put back on every way out. The check holds the setting's
+# lock (hold_machine_setting) from before this call. Skips where it cannot be set.
+# Usage: x11_turn_on_setting SETTING [LEVEL]
 x11_turn_on_setting() {
-    local path=/proc/sys/fs/$1
-    [ "$(cat "$path")" = 0 ] || return 0
-    trap "echo 0 >$path; x11_stop" EXIT
-    echo 1 >"$path" 2>/dev/null && [ "$(cat "$path")" = 1 ] ||
-        { echo "SKIP: fs.$1 is off here and cannot be turned on"; exit 77; }
+    local path=/proc/sys/fs/$1 level=${2:-1} found
+    found=$(cat "$path")
+    [ "$found" = "$level" ] && return 0
+    if [ -z "${X11_SETTING_FOUND:-}" ]; then
+        X11_SETTING_FOUND=$found
+        trap "echo $found >$path; x11_stop" EXIT
+    fi
+    echo "$level" >"$path" 2>/dev/null && [ "$(cat "$path")" = "$level" ] ||
+        { echo "SKIP: fs.$1 cannot be set to $level here"; exit 77; }
 }
 
 # Writes a valid settings file into the working folder; arguments replace its [MainWindow] lines
