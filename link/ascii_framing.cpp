@@ -4,7 +4,15 @@ namespace {
 
 constexpr char hexDigits[] = "0123456789ABCDEF";
 
-int digitValue(std::uint8_t c)
+void putHex(std::uint8_t*& out, std::uint8_t byte)
+{
+    *out++ = static_cast<std::uint8_t>(hexDigits[byte >> 4]);
+    *out++ = static_cast<std::uint8_t>(hexDigits[byte & 0x0F]);
+}
+
+}  // namespace
+
+int hexDigitValue(std::uint8_t c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -14,14 +22,6 @@ int digitValue(std::uint8_t c)
         return c - 'a' + 10;
     return -1;
 }
-
-void putHex(std::uint8_t*& out, std::uint8_t byte)
-{
-    *out++ = static_cast<std::uint8_t>(hexDigits[byte >> 4]);
-    *out++ = static_cast<std::uint8_t>(hexDigits[byte & 0x0F]);
-}
-
-}  // namespace
 
 std::uint8_t modbusLrc(const std::uint8_t* data, std::size_t length)
 {
@@ -67,8 +67,8 @@ AsciiDecodeResult asciiDecode(const std::uint8_t* text, std::size_t length, std:
     const std::size_t bytes = digits / 2;  // body and LRC
     std::uint8_t sum = 0;
     for (std::size_t i = 0; i < bytes; ++i) {
-        const int high = digitValue(text[start + 2 * i]);
-        const int low = digitValue(text[start + 2 * i + 1]);
+        const int high = hexDigitValue(text[start + 2 * i]);
+        const int low = hexDigitValue(text[start + 2 * i + 1]);
         if (high < 0 || low < 0)
             return {AsciiDecodeStatus::BadDigit, 0};
         const auto byte = static_cast<std::uint8_t>(high << 4 | low);

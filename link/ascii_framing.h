@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// The value of a hexadecimal digit, either case; -1 for any other character.
+int hexDigitValue(std::uint8_t c);
+
 // Two's complement of the 8-bit sum of the bytes.
 std::uint8_t modbusLrc(const std::uint8_t* data, std::size_t length);
 

@@ -380,7 +380,12 @@ void execute(RequestDirection direction)
                 return;
             heard.doubtUs = *doubt;
         }
-        if (!resynchronise(exchange, heard.doubtUs) || exchange.settled || asksAgain == mostAsksAgain)
+        // A port gone while the line was waited quiet is reported as one gone during an attempt.
+        if (!resynchronise(exchange, heard.doubtUs)) {
+            closeFailedAttempt();
+            return;
+        }
+        if (exchange.settled || asksAgain == mostAsksAgain)
             return;
         // Asked again on a line that owes nothing, the request has at least one more attempt.
         if (!closeFailedAttempt())

@@ -167,7 +167,9 @@ std::int64_t OwedAnswers::countAgainst(AskedFrames& asked, std::int64_t nowUs, b
     const std::int64_t frame = asked.frameUs[static_cast<std::size_t>(asked.repliesSeen)];
     if (asked.repliesSeen++ == 0) {
         asked.firstReplyUs = nowUs;
-        learnLatency(asked, nowUs);
+        // A reply found waiting came some time before: its time says nothing of the device's latency.
+        if (live)
+            learnLatency(asked, nowUs);
     }
     asked.lastReplyUs = nowUs;
     lastReplyUs = nowUs;

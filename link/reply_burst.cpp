@@ -68,17 +68,6 @@ void addPiece(std::vector<BurstPiece>& pieces, BurstPiece::Kind kind, int offset
         pieces.push_back({kind, offset, length});
 }
 
-int hexDigit(std::uint8_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The bytes an ASCII frame's digits spell (its LRC last), read from its ':' to its CR or line
 // feed, whatever its LRC; how many, or -1 where they are not pairs of digits.
 int asciiBytes(const std::uint8_t* text, int length, std::array<std::uint8_t, 256>& bytes)
@@ -86,10 +75,10 @@ int asciiBytes(const std::uint8_t* text, int length, std::array<std::uint8_t, 25
     const std::uint8_t* colon = std::find(text, text + length, ':');
     int count = 0;
     for (const std::uint8_t* at = colon + 1; at < text + length && *at != '\r' && *at != '\n'; at += 2) {
-        if (at + 1 >= text + length || hexDigit(at[0]) < 0 || hexDigit(at[1]) < 0 ||
+        if (at + 1 >= text + length || hexDigitValue(at[0]) < 0 || hexDigitValue(at[1]) < 0 ||
             count == static_cast<int>(bytes.size()))
             return -1;
-        bytes[static_cast<std::size_t>(count++)] = static_cast<std::uint8_t>(hexDigit(at[0]) << 4 | hexDigit(at[1]));
+        bytes[static_cast<std::size_t>(count++)] = static_cast<std::uint8_t>(hexDigitValue(at[0]) << 4 | hexDigitValue(at[1]));
     }
     return colon == text + length ? -1 : count;
 }

@@ -1,5 +1,6 @@
-// The request engine's reply checks on arbitrary reply bytes. The bytes go straight into
-// incomingBuffer, where the line reader leaves them, and the engine's check step runs on them. A
+// The request engine's reply checks, and its split of a burst into replies and noise, on arbitrary
+// reply bytes. The bytes go straight into incomingBuffer, where the line reader leaves them, and
+// the engine's check step runs on them. A
 // pseudo-terminal would add only the timing of the exchange, which the link's fault tests cover
 // against the simulated device, and would cost every input milliseconds of line silence.
 //
@@ -11,12 +12,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "description/description_store.h"
 #include "link/link_buffers.h"
 #include "link/modbus_frames.h"
 #include "link/modbus_request.h"
 #include "link/modbus_status.h"
+#include "link/crc16.h"
+#include "link/reply_burst.h"
 #include "link/reply_checks.h"
 
 namespace {
@@ -92,6 +96,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reply.overflow = received > linkBufferSize;
     std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
     std::memcpy(incomingBuffer, data + head, static_cast<std::size_t>(reply.length));
+
+    // The same bytes as one burst off the line: its pieces lie in it, in order, none overlapping,
+    // and each frame found passes its check.
+    const ExpectedReply expected{outgoingBuffer[0], outgoingBuffer[1], modbusRequest.count};
+    const std::vector<BurstPiece> pieces = ascii ? splitAsciiBurst(incomingBuffer, reply.length, expected)
+                                                 : splitRtuBurst(incomingBuffer, reply.length, expected);
+    for (std::size_t i = 0, end = 0; i < pieces.size(); end = pieces[i].offset + pieces[i].length, ++i) {
+        if (pieces[i].length <= 0 || pieces[i].offset < static_cast<int>(end) ||
+            pieces[i].offset + pieces[i].length > reply.length)
+            __builtin_trap();
+        if (pieces[i].kind == BurstPiece::Kind::Frame && !ascii &&
+            crc16Modbus(incomingBuffer + pieces[i].offset, static_cast<std::size_t>(pieces[i].length)) != 0)
+            __builtin_trap();
+    }
 
     const RequestDirection direction = write ? RequestDirection::Write : RequestDirection::Read;
     const ReplyCheck check = ascii ? checkAsciiReply(direction, body.data(), reply) : checkRtuReply(direction, reply);

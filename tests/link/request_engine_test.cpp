@@ -493,6 +493,33 @@ TEST_F(RequestEngine, AnswersBackToBackAreTakenFrameByFrame)
     }
 }
 
+// Answers that came while the program was busy between requests wait on the line together: each
+// is the answer it is, counted against the frame it answers, so that the next request's own answer
+// is taken as it comes. (The device, silent at first, answers a request whose wait was skipped for
+// a silent device's after it ended.)
+TEST_F(RequestEngine, AnswersThatWaitedWhileTheProgramWasBusyAreEachTheAnswerTheyAre)
+{
+    waitTimer = 100;
+    repeatCount = 2;
+    device.queueFault(Fault::noReply(), 2);
+    EXPECT_EQ(run(false).status, statusTimeout);  // waits a late device's answer out: silent
+    device.setAnswerLatency(250);
+    const std::int64_t asked = sysclock::milliseconds();
+    EXPECT_EQ(run(false).status, statusTimeout);  // its wait skipped: answered 250 ms after each frame
+    sysclock::sleep(std::max<std::int64_t>(0, asked + 2 * waitTimer + 250 + 50 - sysclock::milliseconds()));
+    ASSERT_TRUE(device.waitForRequests(2, 5000));
+    const Outcome next = run(false);
+    EXPECT_EQ(next.status, statusGood);
+    EXPECT_EQ(modbusRequest.values[0], 42);
+    EXPECT_EQ(next.requests, 2u);  // its own two attempts, not asked again
+    const std::string setAside = "Ответ на прежний запрос через ";
+    ASSERT_GE(next.trace.size(), 3u);
+    EXPECT_EQ(next.trace[0].rfind(setAside, 0), 0u) << next.trace[0];
+    EXPECT_EQ(next.trace[1].rfind(setAside, 0), 0u) << next.trace[1];
+    EXPECT_EQ(next.trace[2], "Запрос 1: " + readRequest);
+    EXPECT_EQ(next.trace.back(), "Проверка CRC16 OK");
+}
+
 TEST_F(RequestEngine, WritesToReadOnlyTablesFailWithoutBeingSent)
 {
     for (std::uint16_t table : {1, 3}) {
