@@ -116,9 +116,10 @@ bool isAnotherDevicesFrame(const Exchange& exchange, const std::uint8_t* frame, 
     return address != exchange.expected.address;
 }
 
-// One burst, whose first byte came at `firstByteUs`, `live` when it came while the line was
-// listened to: collected, split into what it holds, and each part dealt with. `settingAside`:
-// the line is being waited quiet after a doubt, so no reply is taken or counted.
+// One burst, whose first byte was seen at `firstByteUs`, `live` when it came while the line was
+// listened to (not found waiting after the program was busy between requests): collected, split
+// into what it holds, and each part dealt with. `settingAside`: the line is being waited quiet after
+// a doubt, so no reply is taken or counted.
 Heard takeBurst(Exchange& exchange, std::int64_t firstByteUs, bool live, bool settingAside = false)
 {
     const CollectedReply burst = exchange.ascii ? collectAsciiLines(asciiGapMs(), silenceLimitMs())
@@ -169,18 +170,14 @@ Heard takeBurst(Exchange& exchange, std::int64_t firstByteUs, bool live, bool se
     return heard;
 }
 
-// Waits for a burst until `deadlineUs`: when its first byte came, and whether it came while the
-// line was listened to (not found waiting). Nothing once the deadline has passed or the port is gone.
-struct BurstStart {
-    std::int64_t us;
-    bool live;
-};
-std::optional<BurstStart> awaitBurst(std::int64_t deadlineUs)
+// Waits for a burst until `deadlineUs`: when its first byte was seen. Nothing once the deadline has
+// passed or the port is gone. The line is listened to from the frame on, so what comes is live: it
+// came after the frame and by the time it is seen (a busy machine may see it late).
+std::optional<std::int64_t> awaitBurst(std::int64_t deadlineUs)
 {
-    const bool waiting = serial::bytesWaitingIn(serialPort) > 0;
     if (!awaitByteUntil(deadlineUs))
         return std::nullopt;
-    return BurstStart{sysclock::microseconds(), !waiting};
+    return sysclock::microseconds();
 }
 
 void merge(Heard& into, const Heard& heard)
@@ -230,7 +227,7 @@ Heard attempt(Exchange& exchange, int number, int rtuLength)
     lineAnswers.frameSent(exchange.lastFrameUs);
     const std::int64_t timeOutUs = exchange.lastFrameUs + std::int64_t{waitTimer} * 1000;
     for (;;) {
-        const std::optional<BurstStart> start = awaitBurst(timeOutUs);
+        const std::optional<std::int64_t> start = awaitBurst(timeOutUs);
         if (!start) {
             if (!serial::portLost(serialPort)) {
                 traceLine("Превышено время ожидания");
@@ -238,7 +235,7 @@ Heard attempt(Exchange& exchange, int number, int rtuLength)
             }
             return {};
         }
-        const Heard heard = takeBurst(exchange, start->us, start->live);
+        const Heard heard = takeBurst(exchange, *start, true);
         if (heard.own || heard.doubt || serial::portLost(serialPort))
             return heard;
     }
@@ -287,14 +284,14 @@ std::optional<std::int64_t> awaitAnswersStillOwed(Exchange& exchange)
         }
         if (until == OwedAnswers::noDeadline)
             break;
-        const std::optional<BurstStart> start = awaitBurst(until);
+        const std::optional<std::int64_t> start = awaitBurst(until);
         if (!start) {
             if (serial::portLost(serialPort))
                 return std::nullopt;
             continue;
         }
         const bool settledBefore = exchange.settled;
-        const Heard heard = takeBurst(exchange, start->us, start->live);
+        const Heard heard = takeBurst(exchange, *start, true);
         if (heard.doubt)
             return heard.doubtUs;
         if (heard.own && !settledBefore && !heard.own->success && !closeFailedAttempt())
@@ -315,13 +312,13 @@ bool resynchronise(Exchange& exchange, std::int64_t doubtUs)
     const std::int64_t quietUs = lineAnswers.quietPeriodUs(doubtUs);
     const std::int64_t limitUs = now + (lineAnswers.framesInDoubt(now) + 1) * quietUs;
     for (std::int64_t heardUs = now;;) {
-        const std::optional<BurstStart> start = awaitBurst(std::min(heardUs + quietUs, limitUs));
+        const std::optional<std::int64_t> start = awaitBurst(std::min(heardUs + quietUs, limitUs));
         if (!start) {
             if (serial::portLost(serialPort))
                 return false;
             break;
         }
-        takeBurst(exchange, start->us, start->live, true);
+        takeBurst(exchange, *start, true, true);
         heardUs = sysclock::microseconds();
     }
     lineAnswers.resynchronised(sysclock::microseconds());

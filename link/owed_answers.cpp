@@ -7,8 +7,6 @@ namespace {
 
 // What a busy machine may add to a device's latency, on top of what its answers have shown.
 constexpr std::int64_t latencyToleranceUs = 20'000;
-// Copies of one answer this close together are one answer, however prompt the device.
-constexpr std::int64_t doubledWithinUs = 1'000;
 // How many first answers say what the device's latency is now.
 constexpr std::size_t recentLatencies = 8;
 
@@ -137,13 +135,13 @@ bool OwedAnswers::mayStillBeAnswered(const AskedFrames& asked, std::int64_t nowU
     return asked.owes() || (asked.givenUp() && nowUs <= asked.givenUpUs + afterlifeUs(asked));
 }
 
-bool OwedAnswers::tooSoonAfterLastReply(std::int64_t nowUs, std::int64_t frameUs, bool live) const
+bool OwedAnswers::doubledAnswer(std::int64_t nowUs, std::int64_t frameUs, bool live) const
 {
-    if (!live || !lastReplyLive || lastReplyUs < 0 || !latencyKnown() || frameUs <= lastReplyFrameUs)
-        return false;
-    // Answers to two frames come at least as far apart as the frames went out (each answered its
-    // latency after itself) or as the device takes over one (each after the one before).
-    return nowUs - lastReplyUs < std::min(std::max(soonestAnswerUs(), doubledWithinUs), (frameUs - lastReplyFrameUs) / 2);
+    // Answers to two frames come as far apart as the frames went out (each answered its latency
+    // after itself) or as the device takes over one (each after the one before): never in one
+    // burst off a line that was listened to. Spacing measured between bursts says less: a busy
+    // machine sees each when it can.
+    return live && lastReplyLive && nowUs == lastReplyUs && frameUs > lastReplyFrameUs;
 }
 
 void OwedAnswers::learnLatency(const AskedFrames& asked, std::int64_t nowUs)
@@ -192,7 +190,7 @@ NotedReply OwedAnswers::noteReply(std::int64_t nowUs, const ReplyForm& form, boo
         own.frameUs.empty() ? nowUs : own.frameUs[static_cast<std::size_t>(std::min(own.repliesSeen, own.framesSent() - 1))];
     // Far sooner after the frame it would answer than this device answers: not the request's own.
     const bool quick = latencyKnown() && (own.frameUs.empty() || (ownOwes && nowUs - ownNextFrame < soonestAnswerUs()));
-    const bool doubled = ownOwes && tooSoonAfterLastReply(nowUs, ownNextFrame, live);
+    const bool doubled = ownOwes && doubledAnswer(nowUs, ownNextFrame, live);
 
     AskedFrames* owedByForm = nullptr;  // the earliest earlier question owed an answer of this form
     AskedFrames* owedInTime = nullptr;  // ... that its latency lets answer now

@@ -81,8 +81,9 @@ public:
     // its latency says is waited for. Only the first call counts.
     void attemptsEnded(std::int64_t nowUs, std::int32_t waitTimerMs, int attempts);
 
-    // A reply of `form` whose first byte came at `nowUs`; `live` when it came while the line was
-    // listened to (not found waiting after the program was busy). Says whose it is, and counts it
+    // A reply of `form` whose burst's first byte came at `nowUs` (the replies of one burst share
+    // it); `live` when it came while the line was listened to (not found waiting after the program
+    // was busy between requests). Says whose it is, and counts it
     // against the frame it answers; a doubtful one is counted against nothing.
     NotedReply noteReply(std::int64_t nowUs, const ReplyForm& form, bool live);
 
@@ -142,8 +143,8 @@ private:
     std::int64_t countAgainst(AskedFrames& asked, std::int64_t nowUs, bool live);
     void learnLatency(const AskedFrames& asked, std::int64_t nowUs);
     // Whether a live reply at `nowUs`, which the count would give to the frame sent at `frameUs`,
-    // follows the last one sooner than any device answers two frames: a doubled answer.
-    bool tooSoonAfterLastReply(std::int64_t nowUs, std::int64_t frameUs, bool live) const;
+    // came in one burst with the last one: a doubled answer.
+    bool doubledAnswer(std::int64_t nowUs, std::int64_t frameUs, bool live) const;
 
     std::deque<AskedFrames> questions;
     std::int64_t lastReplyUs = -1;          // the line's last reply counted, or -1

@@ -175,7 +175,7 @@ TEST_F(OwedAnswersTest, AReplyIsTheRequestsOwnOnlyWhereItsFormAndItsTimeFit)
              t.askOpen({300});
          },
          320, readReply, true, Pairing::Own},
-        // Two answers back to back while the line was listened to: no device answers two frames at
+        // Two answers in one burst while the line was listened to: no device answers two frames at
         // once, so the second is a doubled answer...
         {"a doubled answer",
          [](OwedAnswersTest& t) {
@@ -183,7 +183,7 @@ TEST_F(OwedAnswersTest, AReplyIsTheRequestsOwnOnlyWhereItsFormAndItsTimeFit)
              t.askOpen({200, 300});
              ASSERT_EQ(t.reply(400).pairing, Pairing::Own);
          },
-         401, readReply, true, Pairing::Doubtful},
+         400, readReply, true, Pairing::Doubtful},
         // ... but answers that waited on the line while the program was busy are the answers they are.
         {"answers found waiting together",
          [](OwedAnswersTest& t) {

@@ -914,9 +914,9 @@ protected:
         expectEnoughRowsJudged(mustAnswer);
 
         // An answer is timed from the frame it answers by count, which the device took at least its
-        // lowest latency to answer (less a moment: the frame is timed once the driver has sent it). A
-        // count gone wrong towards a later frame shows a shorter time.
-        const int lowest = GetParam().latencyMs - GetParam().swingMs - GetParam().waitTimerMs / 2;
+        // lowest latency to answer, less what a busy machine may take to note a frame sent. A count
+        // gone wrong towards a later frame shows a time shorter by a whole time-out.
+        const int lowest = GetParam().latencyMs - GetParam().swingMs - GetParam().waitTimerMs * 3 / 4;
         const std::string replyPrefix = "Ответ через ";
         for (std::size_t r = 0; r < asked.size(); ++r)
             for (std::size_t i = rowMarks[r]; mustAnswer[r] && i < rowMarks[r + 1]; ++i) {

@@ -90,13 +90,8 @@ struct Lateness {
     }
 
     // Whether the line went wrong at request n (counted from 0 since applyTo): the row it fell on
-    // may fail. Noise in front of an answer is not such a thing: the answer behind it is found.
-    bool anomalyAt(std::size_t request) const
-    {
-        if (anomaly == Anomaly::noiseAfterRequest)
-            return request % 4 == 3;
-        return anomaly == Anomaly::doubledAnswer && request == 3;
-    }
+    // may fail. Noise is not such a thing: it is passed over, and an answer behind it found.
+    bool anomalyAt(std::size_t request) const { return anomaly == Anomaly::doubledAnswer && request == 3; }
 };
 
 inline const char* unansweredName(Unanswered u)
