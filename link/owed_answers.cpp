@@ -177,6 +177,11 @@ std::int64_t OwedAnswers::countAgainst(AskedFrames& asked, std::int64_t nowUs, b
     return frame;
 }
 
+// Whose a reply is: the request's own where its form fits it, a frame of it is owed and its time
+// fits what the device has shown (not far sooner, not far later after the frame); an earlier
+// question's where that one's does, or where only an earlier question's form fits. Where both or
+// neither fit while an earlier answer may still come, it is in doubt; where none may come, it is
+// the request's own whatever its time (a device whose latency changes with what it is asked).
 NotedReply OwedAnswers::noteReply(std::int64_t nowUs, const ReplyForm& form, bool live)
 {
     deviceSilent = false;
@@ -190,7 +195,7 @@ NotedReply OwedAnswers::noteReply(std::int64_t nowUs, const ReplyForm& form, boo
         own.frameUs.empty() ? nowUs : own.frameUs[static_cast<std::size_t>(std::min(own.repliesSeen, own.framesSent() - 1))];
     // Far sooner after the frame it would answer than this device answers: not the request's own.
     const bool quick = latencyKnown() && (own.frameUs.empty() || (ownOwes && nowUs - ownNextFrame < soonestAnswerUs()));
-    const bool doubled = ownOwes && doubledAnswer(nowUs, ownNextFrame, live);
+    const bool ownInTime = !latencyKnown() || (!quick && nowUs - ownNextFrame <= latestAnswerUs());
 
     AskedFrames* owedByForm = nullptr;  // the earliest earlier question owed an answer of this form
     AskedFrames* owedInTime = nullptr;  // ... that its latency lets answer now
@@ -208,28 +213,35 @@ NotedReply OwedAnswers::noteReply(std::int64_t nowUs, const ReplyForm& form, boo
             recent = &asked;
         }
     }
-    AskedFrames* earlier = nullptr;
-    if (!ownForm || quick)
-        earlier = owedByForm ? owedByForm : recent;
-    else
-        earlier = owedInTime ? owedInTime : latencyKnown() ? nullptr : recent;
+    AskedFrames* mayBeEarlier = owedByForm ? owedByForm : recent;
+    // Nothing known of the device: an answer given up on may be on its way yet.
+    AskedFrames* earlierInTime = owedInTime ? owedInTime : latencyKnown() ? nullptr : recent;
 
-    const bool ownPossible = ownForm && ownOwes && !quick;
+    Pairing pairing = Pairing::Own;
+    if (!ownForm)
+        pairing = mayBeEarlier ? Pairing::Earlier : Pairing::Own;  // nothing else's: the checks say what is wrong
+    else if (!ownOwes)
+        pairing = mayBeEarlier ? Pairing::Earlier : Pairing::Doubtful;  // a further answer no frame is owed
+    else if (doubledAnswer(nowUs, ownNextFrame, live))
+        pairing = Pairing::Doubtful;
+    else if (ownInTime)
+        pairing = earlierInTime ? Pairing::Doubtful : Pairing::Own;
+    else if (earlierInTime || (quick && mayBeEarlier))
+        pairing = Pairing::Earlier;
+    else if (mayBeEarlier)
+        pairing = Pairing::Doubtful;  // later than the device has ever answered, while an earlier answer may come
+
     NotedReply noted;
-    if (doubled || (ownPossible && earlier) || (!earlier && !ownOwes)) {
-        noted.pairing = Pairing::Doubtful;
-        noted.replyMs = (nowUs - (own.frameUs.empty() ? nowUs : ownNextFrame)) / 1000;
-        return noted;
-    }
-    if (earlier) {
-        noted.pairing = Pairing::Earlier;
-        const std::int64_t frame = earlier->owes() ? countAgainst(*earlier, nowUs, live) : earlier->frameUs.back();
+    noted.pairing = pairing;
+    if (pairing == Pairing::Doubtful) {
+        noted.replyMs = (nowUs - ownNextFrame) / 1000;
+    } else if (pairing == Pairing::Earlier) {
+        AskedFrames& earlier = earlierInTime ? *earlierInTime : *mayBeEarlier;
+        const std::int64_t frame = earlier.owes() ? countAgainst(earlier, nowUs, live) : earlier.frameUs.back();
         noted.replyMs = (nowUs - frame) / 1000;
-        return noted;
+    } else {
+        noted.replyMs = (nowUs - countAgainst(own, nowUs, live)) / 1000;
     }
-    // Its own; or, with its form another's or sooner than the device answers, nothing else's either.
-    noted.pairing = Pairing::Own;
-    noted.replyMs = (nowUs - countAgainst(own, nowUs, live)) / 1000;
     return noted;
 }
 

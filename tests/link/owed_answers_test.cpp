@@ -167,6 +167,24 @@ TEST_F(OwedAnswersTest, AReplyIsTheRequestsOwnOnlyWhereItsFormAndItsTimeFit)
              t.askOpen({1100}, writeOf(6));
          },
          1390, echoOf(5), true, Pairing::Earlier},
+        // A device that answered at once (the identification) and answers this register late,
+        // while a skipped question is owed: later after either frame than it has ever answered,
+        // it may be either's.
+        {"a leap in latency while an earlier question is owed",
+         [](OwedAnswersTest& t) {
+             t.answered(0, 1);
+             t.line.deviceSilent = true;
+             t.ask({100}, 200, 1);
+             t.askOpen({200});
+         },
+         380, readReply, true, Pairing::Doubtful},
+        // ... with nothing owed before it, the request's own.
+        {"a leap in latency with nothing owed before",
+         [](OwedAnswersTest& t) {
+             t.answered(0, 1);
+             t.askOpen({200});
+         },
+         380, readReply, true, Pairing::Own},
         // A device whose latency changes with each request (a write to EEPROM, then reads):
         // nothing earlier can come, so a quick answer is the request's own.
         {"a quick answer with nothing owed before",

@@ -37,31 +37,24 @@ inline std::vector<std::chrono::steady_clock::time_point> requestLineTimes(
     return sent;
 }
 
-// Judges a run of requests (rows) by what really happened: when the program sent each frame (`sent`)
-// and when the device answered it (its own record, frame by frame in the same order).
-// - No row shows another row's value, or is reported written on another's echo: not one, whatever
-//   came before it.
-// - A row whose last frame the device answered shows its own value or is reported written, but for
-//   the row the line went wrong on (noise, a doubled answer: Lateness::anomalyAt); the row a fault
-//   fell on and the one after it, which may meet its answer: a frame the device answered later
-//   than the case means (the machine kept its thread waiting), or, the row's first frames lost,
-//   after the program's wait for its first answer; and, while the device has answered nothing yet
-//   (nothing is known of its latency), the row right after one whose last frame went unanswered,
-//   whose own wait may have been skipped for a silent device's.
-// Returns, for each row, whether it had to be answered.
-inline std::vector<bool> expectRowsPaired(const Lateness& l, const std::vector<AskedRow>& rows,
+// Which rows of a run of requests had to be answered, by what really happened: when the program
+// sent each frame (`sent`) and when the device answered it (its own record, frame by frame in the
+// same order). A row whose last frame the device answered, but for the row the line went wrong on
+// (a doubled answer: Lateness::anomalyAt); the row a fault fell on and the one after it, which may
+// meet its answer: a frame the device answered later than the case means (the machine kept its
+// thread waiting), or, the row's first frames lost, after the program's wait for its first answer;
+// and, while the device has answered nothing yet (nothing is known of its latency), the row right
+// after one whose last frame went unanswered, whose own wait may have been skipped for a silent
+// device's. Empty where the records do not cover the rows' frames.
+inline std::vector<bool> rowsToBeAnswered(const Lateness& l, const std::vector<AskedRow>& rows,
                                           const std::vector<std::chrono::steady_clock::time_point>& sent,
-                                          const std::vector<std::optional<std::chrono::steady_clock::time_point>>& answered,
-                                          const std::string& shown)
+                                          const std::vector<std::optional<std::chrono::steady_clock::time_point>>& answered)
 {
     std::size_t frames = 0;
     for (const AskedRow& row : rows)
         frames += row.frames;
-    EXPECT_EQ(sent.size(), frames) << shown;
-    EXPECT_EQ(answered.size(), frames) << shown;
-    std::vector<bool> mustAnswer(rows.size(), false);
     if (sent.size() != frames || answered.size() != frames)
-        return mustAnswer;
+        return {};
 
     // A device that takes one request at a time begins on a frame once it has answered the one
     // before.
@@ -87,35 +80,48 @@ inline std::vector<bool> expectRowsPaired(const Lateness& l, const std::vector<A
             previousAnswer = answered[i];
         }
     }
-
-    std::size_t late = 0;
+    std::vector<bool> mustAnswer(rows.size(), false);
     bool previousAnswered = true;
     bool answeredBefore = false;
     for (std::size_t r = 0, first = 0; r < rows.size(); first += rows[r].frames, ++r) {
-        const AskedRow& row = rows[r];
-        const bool lastAnswered = row.frames > 0 && answered[first + row.frames - 1].has_value();
-        late += faultFell[r];
-        if (row.good) {
-            EXPECT_TRUE(row.own) << "request " << r << " shows another's answer\n" << shown;
-        }
+        const bool lastAnswered = rows[r].frames > 0 && answered[first + rows[r].frames - 1].has_value();
         mustAnswer[r] = lastAnswered && (previousAnswered || answeredBefore) && !lineWentWrong[r] && !faultFell[r] &&
                         !(r > 0 && faultFell[r - 1]);
-        if (mustAnswer[r]) {
-            EXPECT_TRUE(row.good && row.own) << "request " << r << ", answered, failed\n" << shown;
-        }
-        for (std::size_t i = first; i < first + row.frames; ++i)
+        for (std::size_t i = first; i < first + rows[r].frames; ++i)
             answeredBefore = answeredBefore || answered[i].has_value();
         previousAnswered = lastAnswered;
     }
-    if (late > 0)
-        std::cout << "the device answered " << late << " rows late\n";
     return mustAnswer;
 }
 
-// Enough rows had to be answered for the run to prove something: a quarter of them.
-inline void expectEnoughRowsJudged(const std::vector<bool>& mustAnswer)
+// Enough rows had to be answered for a run to prove something: a quarter of them. A machine that
+// kept the device's thread waiting leaves fewer: the run is made again.
+inline bool enoughRowsJudged(const std::vector<bool>& mustAnswer)
 {
-    const auto judged = static_cast<std::size_t>(std::count(mustAnswer.begin(), mustAnswer.end(), true));
-    std::cout << judged << " of " << mustAnswer.size() << " rows had to be answered\n";
-    EXPECT_GE(4 * judged, mustAnswer.size()) << "too few rows had to be answered";
+    return !mustAnswer.empty() && 4 * static_cast<std::size_t>(std::count(mustAnswer.begin(), mustAnswer.end(), true)) >=
+                                      mustAnswer.size();
+}
+
+// Judges a run of requests: no row shows another row's value, or is reported written on another's
+// echo, not one, whatever came before it; and every row that had to be answered (rowsToBeAnswered)
+// shows its own value or is reported written; and enough rows had to be. Returns which had to be.
+inline std::vector<bool> expectRowsPaired(const Lateness& l, const std::vector<AskedRow>& rows,
+                                          const std::vector<std::chrono::steady_clock::time_point>& sent,
+                                          const std::vector<std::optional<std::chrono::steady_clock::time_point>>& answered,
+                                          const std::string& shown)
+{
+    const std::vector<bool> mustAnswer = rowsToBeAnswered(l, rows, sent, answered);
+    EXPECT_EQ(mustAnswer.size(), rows.size()) << "the records of the device do not cover the rows' frames\n" << shown;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].good) {
+            EXPECT_TRUE(rows[r].own) << "request " << r << " shows another's answer\n" << shown;
+        }
+        if (r < mustAnswer.size() && mustAnswer[r]) {
+            EXPECT_TRUE(rows[r].good && rows[r].own) << "request " << r << ", answered, failed\n" << shown;
+        }
+    }
+    const auto judged = std::count(mustAnswer.begin(), mustAnswer.end(), true);
+    std::cout << judged << " of " << rows.size() << " rows had to be answered\n";
+    EXPECT_TRUE(enoughRowsJudged(mustAnswer)) << "too few rows had to be answered";
+    return mustAnswer;
 }
