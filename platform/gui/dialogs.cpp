@@ -60,7 +60,6 @@ std::optional<FileDialogAnswer> fileDialog(const FileDialogRequest& request)
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
-    detail::windowOpening(&dialog, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return FileDialogAnswer{detail::str(dialog.selectedFiles().front()),

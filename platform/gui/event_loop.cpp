@@ -102,6 +102,7 @@ QApplication* application()
     detail::installQtTranslations();
     detail::installDialogWindowTypes();
     detail::installInputHold();
+    detail::installOpenedWindowWatch();
     detail::installInputHolderReturn();
     return app;
 }

@@ -27,14 +27,21 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/gui/registry.h"
 
 namespace gui::detail {
 namespace {
 
-// What a held event is given to: the window it came to, or one a command opened since.
-using Delivery = std::function<void(QWindow* window, bool toOpenedWindow)>;
+// What a held event is given to: the window it came to, or one a command opened since, with the
+// top left corner of its inner area where the window manager placed it on the screen.
+struct Target {
+    QWindow* window = nullptr;
+    bool opened = false;
+    QPoint openedAt;
+};
+using Delivery = std::function<void(const Target& to)>;
 
 struct HeldInput {
     QPointer<QWindow> window;
@@ -68,12 +75,21 @@ bool blockedByModalDialog(QWindow* window)
     return false;
 }
 
+// Held input is being given on (giving), with this modal dialog up (null: none), and a piece of it
+// is being delivered (replaying).
+bool giving = false;
 bool replaying = false;
+QPointer<QWidget> givingUnder;
 bool dialogReplayQueued = false;
 // Qt marks the press that makes a double click, and the window takes it in (it becomes the button
 // held down) without passing it on to the control: a press made afresh has no mark, so the control
 // is kept from seeing it here.
 bool keepPressFromControl = false;
+
+// Inside the giving on of held input, and not in the loop of a modal dialog that a piece given on
+// has opened (a box a file dialog shows): that loop waits for the user as the program's own does,
+// and takes held input of its own.
+bool givingHere() { return giving && QApplication::activeModalWidget() == givingUnder; }
 
 // Item views lay their items out (their rows, their scroll range) on a timer that the program,
 // back waiting for input, would have let run before the live event came.
@@ -102,12 +118,12 @@ Delivery deliveryOf(const QEvent* given)
     if (type != QEvent::Wheel && !dynamic_cast<const QMouseEvent*>(given)) {
         std::shared_ptr<QEvent> own(given->clone());
         if (type == QEvent::InputMethod)
-            return [own](QWindow* window, bool toOpenedWindow) {
-                QObject* focus = toOpenedWindow ? window->focusObject() : QGuiApplication::focusObject();
+            return [own](const Target& to) {
+                QObject* focus = to.opened ? to.window->focusObject() : QGuiApplication::focusObject();
                 if (focus)
                     QCoreApplication::sendEvent(focus, own.get());
             };
-        return [own](QWindow* window, bool) { deliver(window, own.get()); };
+        return [own](const Target& to) { deliver(to.window, own.get()); };
     }
     const auto* event = static_cast<const QInputEvent*>(given);
     const Qt::KeyboardModifiers modifiers = event->modifiers();
@@ -121,11 +137,11 @@ Delivery deliveryOf(const QEvent* given)
         const Qt::ScrollPhase phase = wheel->phase();
         const bool inverted = wheel->inverted();
         const Qt::MouseEventSource source = wheel->source();
-        return [=](QWindow* window, bool toOpenedWindow) {
-            const QPointF at = toOpenedWindow ? QPointF(window->mapFromGlobal(global.toPoint())) : position;
+        return [=](const Target& to) {
+            const QPointF at = to.opened ? global - QPointF(to.openedAt) : position;
             QWheelEvent again(at, global, pixels, angle, buttons, modifiers, phase, inverted, source, device);
             again.setTimestamp(timestamp);
-            deliver(window, &again);
+            deliver(to.window, &again);
         };
     }
     const auto* mouse = static_cast<const QMouseEvent*>(event);
@@ -133,11 +149,11 @@ Delivery deliveryOf(const QEvent* given)
     const QPointingDevice* device = mouse->pointingDevice();
     const Qt::MouseButton button = mouse->button();
     const Qt::MouseButtons buttons = mouse->buttons();
-    return [=](QWindow* window, bool toOpenedWindow) {
-        const QPointF at = toOpenedWindow ? QPointF(window->mapFromGlobal(global.toPoint())) : position;
-        QMouseEvent again(type, at, toOpenedWindow ? at : scene, global, button, buttons, modifiers, device);
+    return [=](const Target& to) {
+        const QPointF at = to.opened ? global - QPointF(to.openedAt) : position;
+        QMouseEvent again(type, at, to.opened ? at : scene, global, button, buttons, modifiers, device);
         again.setTimestamp(timestamp);
-        deliver(window, &again);
+        deliver(to.window, &again);
     };
 }
 
@@ -206,7 +222,8 @@ protected:
             keepPressFromControl = false;
             return true;
         }
-        if (replaying || !isUserInput(event->type()) || !isGivenByTheWindowSystem(receiver, event->type()))
+        if ((replaying && givingHere()) || !isUserInput(event->type()) ||
+            !isGivenByTheWindowSystem(receiver, event->type()))
             return false;
         auto& held = heldInput();
         const bool inDialog = QApplication::activeModalWidget() != nullptr;
@@ -240,37 +257,51 @@ template <typename Condition>
 void giveHeldInputWhile(Condition goOn)
 {
     auto& held = heldInput();
+    // A modal dialog that a piece given here opens gives on the held input after it in its loop;
+    // this giving goes on once that dialog has closed.
+    const bool outerGiving = giving, outerReplaying = replaying, outerKeepPress = keepPressFromControl;
+    const QPointer<QWidget> outerUnder = givingUnder;
+    giving = true;
+    replaying = false;
+    givingUnder = QApplication::activeModalWidget();
     while (!held.empty() && goOn()) {
+        // Pointer input meets a window opened meanwhile where the window manager placed it, as the
+        // user saw it: live, the manager had placed and shown it before the user pointed into it.
+        awaitPlacementOfWindowsMeeting(held.front().type, held.front().given);
         // The live event would have found done what the program left to Qt (rows a table shows
         // through a queued call, layouts, a repaint, the rows and scroll range an item view lays
         // out on its timer): the program was back waiting for it. Only that work is done here:
-        // what the window system gave since (a change of focus, a crossing) and other timers come
-        // after the held input, as they came after it live, and never between a held press and
-        // its release.
+        // what else the window system gave since (a change of focus, a crossing) and other timers
+        // come after the held input, as they came after it live, and never between a held press
+        // and its release.
         QCoreApplication::sendPostedEvents();
         layOutItemViews();
         if (!goOn())
             break;
         HeldInput next = std::move(held.front());
         held.pop_front();
-        QWindow* to = next.window;
+        Target to{next.window, false, {}};
         QWidget* opened = next.type == QEvent::Resize || next.type == QEvent::Close
                               ? nullptr
                               : openedWindowMeeting(next.type, next.given, next.globalPosition);
         if (opened) {
-            to = opened->windowHandle();
+            to = {opened->windowHandle(), true, placeOnScreen(opened).topLeft()};
             if (isKeyboardInput(next.type))
                 makeActiveAsTheManagerWould(opened);
         }
         // A window hidden meanwhile would have been given nothing, nor one a dialog blocks.
-        if (!to || !to->isVisible() || (next.type != QEvent::Resize && blockedByModalDialog(to)))
+        if (!to.window || !to.window->isVisible() || (next.type != QEvent::Resize && blockedByModalDialog(to.window)))
             continue;
         inputTaken(next.given);
         replaying = true;
         keepPressFromControl = next.makesDoubleClick;
-        next.deliver(to, opened != nullptr);
+        next.deliver(to);
         replaying = keepPressFromControl = false;
     }
+    giving = outerGiving;
+    replaying = outerReplaying;
+    keepPressFromControl = outerKeepPress;
+    givingUnder = outerUnder;
     if (held.empty())
         holdIsOver();
 }
@@ -281,12 +312,12 @@ bool takingInSentInput = false;
 
 // Inside a dialog's own loop, held input goes on as long as that dialog is open: the program waits
 // in it for the user. (Not while the input sent so far is being taken in: the window that is
-// opening gives it on once it is open.)
+// opening gives it on once it is open; nor while held input is given on outside the dialog.)
 void replayHeldInputInDialog()
 {
     dialogReplayQueued = false;
     QWidget* dialog = QApplication::activeModalWidget();
-    if (dialog && !replaying && !takingInSentInput)
+    if (dialog && !givingHere() && !takingInSentInput)
         giveHeldInputWhile([dialog] { return dialog->isVisible() && QApplication::activeModalWidget() == dialog; });
 }
 
@@ -296,15 +327,18 @@ void replayHeldInputInDialog()
 void holdInputSentSoFar()
 {
     auto& held = heldInput();
-    if (replaying || takingInSentInput || held.empty())
+    if (takingInSentInput || held.empty())
         return;
     QWindow* ours = held.back().window;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (!ours && top->isVisible() && top->windowHandle())
             ours = top->windowHandle();
+    // A window a held piece opens as it is delivered: what comes meanwhile is held behind it.
+    const bool wasReplaying = std::exchange(replaying, false);
     takingInSentInput = true;
     takeInInputSentSoFar(ours);
     takingInSentInput = false;
+    replaying = wasReplaying;
 }
 
 void installInputHold() { QCoreApplication::instance()->installEventFilter(new InputHold); }
@@ -328,9 +362,9 @@ void dropHeldInput()
 bool takeTurnBehindInput(QWindow* window, std::function<void()> act)
 {
     auto& held = heldInput();
-    if (replaying || (held.empty() && !userEventPending()))
+    if ((replaying && givingHere()) || (held.empty() && !userEventPending()))
         return false;
-    held.push_back({window, QEvent::Resize, [act = std::move(act)](QWindow*, bool) { act(); },
+    held.push_back({window, QEvent::Resize, [act = std::move(act)](const Target&) { act(); },
                     held.empty() ? lastInputTaken() : held.back().given, {}});
     return true;
 }

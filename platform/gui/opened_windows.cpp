@@ -1,11 +1,13 @@
 // Windows a command opens while the user's input is held, and which of that input each one takes.
 //
-// A window the command opens (a dialog, an owned window) takes the held input the user gave once
-// it would have been up, had the program been idle: the command's own time to open it, counted
-// from the input that gave the command, on the window system's clock of the input. Input given
-// before that was aimed at the windows behind it, as a window the program opens of itself after a
-// long exchange takes none of the input given during the exchange. The claim lasts as long as the
-// input held then: input that comes once the hold is over was given to the window the user saw.
+// A window the command opens (a dialog, an owned window, or a box such a dialog opens in turn)
+// takes the held input the user gave once it would have been up, had the program been idle: the
+// command's own time to open it, counted from the input that gave the command, on the window
+// system's clock of the input. Input given before that was aimed at the windows behind it, as a
+// window the program opens of itself after a long exchange takes none of the input given during
+// the exchange. The claim lasts as long as the input held then: input that comes once the hold is
+// over was given to the window the user saw. Pointer input meets such a window where the window
+// manager placed it, as the user saw it.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,6 +49,7 @@ struct OpenedWindow {
     QPointer<QWidget> window;
     quint64 upBy = 0;
     bool takesKeyboard = false;
+    bool placementAwaited = false;
 };
 
 std::vector<OpenedWindow>& openedWindows()
@@ -79,6 +82,7 @@ bool isKeyboardInput(QEvent::Type type)
            type == QEvent::InputMethod;
 }
 
+namespace {
 void windowOpening(QWidget* window, bool takesKeyboard)
 {
     auto& opened = openedWindows();
@@ -92,7 +96,44 @@ void windowOpening(QWidget* window, bool takesKeyboard)
     QTimer::singleShot(0, window, replayHeldInputInDialog);
 }
 
+// Every window shown while input is held: the program's own and those Qt opens for a dialog (the
+// box a file dialog shows), drop-downs and tips apart, and the main window, which holds none.
+class WindowShowing : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isWindow() && widget->parentWidget() && type != Qt::Popup && type != Qt::ToolTip)
+            windowOpening(widget, !widget->testAttribute(Qt::WA_ShowWithoutActivating));
+        return false;
+    }
+};
+}  // namespace
+
+void installOpenedWindowWatch() { QCoreApplication::instance()->installEventFilter(new WindowShowing(qApp)); }
+
 void holdIsOver() { openedWindows().clear(); }
+
+// Once for each window: a manager that never says where it put one costs one wait, not one a click.
+void awaitPlacementOfWindowsMeeting(QEvent::Type type, quint64 given)
+{
+    if (!isPointerInput(type))
+        return;
+    auto& opened = openedWindows();
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+        OpenedWindow& candidate = opened[i];
+        if (candidate.placementAwaited || !candidate.window || candidate.upBy > given || !candidate.window->isVisible())
+            continue;
+        candidate.placementAwaited = true;
+        awaitManagerPlacement(candidate.window);  // the list may change meanwhile: it is looked at afresh
+    }
+}
 
 // Up by the time the input was given, and the one with the keyboard (the last opened to take it)
 // or the one under the pointer (the last opened there).
@@ -106,7 +147,7 @@ QWidget* openedWindowMeeting(QEvent::Type type, quint64 given, QPoint globalPosi
             continue;
         if (isKeyboardInput(type) && it->takesKeyboard)
             return window;
-        if (isPointerInput(type) && window->geometry().contains(globalPosition))
+        if (isPointerInput(type) && placeOnScreen(window).contains(globalPosition))
             return window;
     }
     return nullptr;

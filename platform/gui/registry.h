@@ -149,14 +149,24 @@ void inputTaken(quint64 given);
 quint64 lastInputTaken();
 // The program takes a user's event: the command it gives starts now.
 void userCommandTaken();
-// A dialog or an owned window opens (shows): held input the user gave once it would have been up,
-// had the program been idle, goes to it (keys only where it takes the keyboard); a modal dialog
-// takes that input inside its own loop.
-void windowOpening(QWidget* window, bool takesKeyboard);
+// A window of the program's, or one Qt opens for a dialog, shows: held input the user gave once it
+// would have been up, had the program been idle, goes to it (keys only where it takes the
+// keyboard); a modal dialog takes that input inside its own loop. Installed once with the
+// application object.
+void installOpenedWindowWatch();
 // No input is held any more: what comes next was given to the windows the user saw.
 void holdIsOver();
 // The window opened meanwhile that held input of this kind, time and place goes to; null if none.
 QWidget* openedWindowMeeting(QEvent::Type type, quint64 given, QPoint globalPosition);
+// Held pointer input of that kind and time waits until each window opened meanwhile it may meet is
+// where the window manager placed it.
+void awaitPlacementOfWindowsMeeting(QEvent::Type type, quint64 given);
+// Waits until the window manager has placed and shown the window (window_placement.cpp): it has
+// told Qt where it put it. Returns at once for a window already shown there.
+void awaitManagerPlacement(QWidget* window);
+// The window's inner area on the screen as the window system has it now (in Qt's coordinates),
+// which the manager's word to Qt may trail.
+QRect placeOnScreen(QWidget* window);
 bool isKeyboardInput(QEvent::Type type);
 void makeActiveAsTheManagerWould(QWidget* window);
 // The program's answer to a change the window system made to a window (its new size): while input

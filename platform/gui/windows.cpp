@@ -288,8 +288,6 @@ void showWindow(int window, bool show, bool activate)
         return;
     }
     record->widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
-    if (record->owner >= 0)
-        windowOpening(record->widget, activate);
     // An owned window hidden while minimised comes back normal: its owner may be waiting for it.
     if (record->owner >= 0)
         showNormalAgain(record->widget);

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/dialogs.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/message_box.h"
 #include "tests/platform/held_input_support.h"
@@ -645,4 +647,57 @@ TEST_F(HeldInputTest, AHeldClickOnAQuestionItOpenedIsTakenAsLive)
     watchYes.start(0);
     EXPECT_EQ(answerToQuestion(), "Да");
     gui::activateWindow(mainWindow);
+}
+
+// A window that a window held input opened opens in turn (the box a file dialog shows about a file
+// that is not there) takes the held input after it, as the first one did: the second Return closes
+// the box, and Escape then closes the dialog.
+TEST_F(HeldInputTest, HeldKeysGoOnIntoABoxTheirDialogOpened)
+{
+    QWindow* main = gui::windowWidget(mainWindow)->windowHandle();
+    takeAll();
+    clickAt(gui::widgetOf(disconnectButton), 500000);
+    quint64 time = 500300;
+    for (const char letter : std::string("absent.pmr"))
+        keyAt(main, static_cast<Qt::Key>(QChar(letter).toUpper().unicode()), QString(QChar(letter)), time += 20);
+    // The user waits for each window before the next key.
+    keyAt(main, Qt::Key_Return, "\r", time += 20);
+    keyAt(main, Qt::Key_Return, "\r", time += 2000);
+    keyAt(main, Qt::Key_Escape, "\x1b", time += 2000);
+    ASSERT_EQ(gui::pollEvent().id, disconnectButton);
+
+    int boxesShown = 0;
+    struct BoxWatch : QObject {
+        int& shown;
+        explicit BoxWatch(int& count) : shown(count) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched))
+                ++shown;
+            return false;
+        }
+    } boxWatch(boxesShown);
+    qApp->installEventFilter(&boxWatch);
+    // Windows left waiting for input that never came are closed by the clock.
+    bool leftWaiting = false;
+    QTimer closeLeftWindows;
+    QObject::connect(&closeLeftWindows, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            leftWaiting = true;
+            dialog->reject();
+        }
+    });
+    closeLeftWindows.start(5000);
+    const QTemporaryDir folder;
+    gui::FileDialogRequest request;
+    request.title = "Открыть";
+    request.folder = folder.path().toStdString();
+    request.patterns = {"Файлы (*.pmr)"};
+    const auto opened = gui::fileDialog(request);
+    closeLeftWindows.stop();
+    qApp->removeEventFilter(&boxWatch);
+    EXPECT_FALSE(opened.has_value());
+    EXPECT_EQ(boxesShown, 1);
+    EXPECT_FALSE(leftWaiting);
+    EXPECT_TRUE(takeAll().empty());
 }

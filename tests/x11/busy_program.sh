@@ -31,6 +31,21 @@ x11_comm_with_timeout() {
     xdotool type --delay 40 "$1"
 }
 
+# An area of the Comm Window (open) as width height x y on the screen, from its width, height and
+# place in the window ($1 to $4). X and Y stay the Main Window's.
+x11_comm_area() {
+    x11_geometry "$(x11_wait_window "^Настройки подключения$")"
+    echo "$1" "$2" $((X + $3)) $((Y + $4))
+    x11_geometry "$MAIN_WINDOW"
+}
+
+# Closes the Comm Window as its close box does, once the idle program has shown what it was given.
+x11_close_comm() {
+    wmctrl -i -c "$(x11_wait_window "^Настройки подключения$")"
+    x11_wait_gone "^Настройки подключения$"
+    x11_geometry "$MAIN_WINDOW"
+}
+
 x11_requests_logged() { grep -ac "Запрос" Paramora.log || true; }
 x11_requests_grew() { [ "$(x11_requests_logged)" -gt "$1" ]; }
 
@@ -67,7 +82,7 @@ x11_give_input() {
         reading)
             echo "$x11_read_slowly_ms" >device_delay
             before=$(x11_requests_logged)
-            xdotool mousemove $((X + 73)) $((Y + 555)) click 1  # "Прочитать"
+            x11_click_read
             x11_wait_until "the read did not start" x11_requests_grew "$before"
             "$@"
             before=$(x11_requests_logged)
@@ -83,6 +98,79 @@ x11_give_input() {
 # busy program comes at once.
 x11_step() {
     [ "$X11_GIVE_STATE" != idle ] || x11_wait_until "idle, the program did not show what the input did ($*)" "$@"
+}
+
+# P3.2 shown afresh, the set cell of P3.2.04 (a coded parameter) showing its field, which a click
+# into (x11_click_coded_field) opens the value editor window with.
+x11_coded_field_at_hand() {
+    x11_show_p2
+    x11_click_tree_item 131 241 "P3.2"
+    xdotool mousemove $((X + 620)) $((Y + 130)) click 1
+}
+# Far enough from the click before not to make a double click with it.
+x11_click_coded_field() { xdotool mousemove $((X + 645)) $((Y + 130)) click 1; }
+# The set cell of P3.2.04 as width height x y: the value, the row's highlight and the frame of the
+# table's current cell.
+x11_coded_cell() { echo 150 18 $((X + 542)) $((Y + 116)); }
+
+# Disconnects (Connection, "Отключить"), then saves the document (File, Save), so that File,
+# "Открыть", which is disabled while a device is connected, asks no question before its dialog.
+x11_disconnect_and_save() {
+    X11_GIVE_STATE=idle
+    x11_mark_log
+    x11_click_menu_item 86 49
+    x11_wait_until "the program did not disconnect" x11_logged_since_mark "#Button_Disconnect"
+    x11_menu 0 Down Down Return
+    x11_wait_until "the document was not saved" sh -c "! xdotool getwindowname $MAIN_WINDOW | grep -qF '*'"
+}
+
+# "Все параметры" in the tree, which "Прочитать" asks about before it reads them all.
+x11_show_all() { x11_click_tree_item 128 60 "#All"; }
+x11_click_read() { xdotool mousemove $((X + 73)) $((Y + 555)) click 1; }  # "Прочитать"
+
+# Gives the command $1, which clicks "Прочитать" and answers "Нет" to the question it asks, to the
+# idle and the stopped program: the click is taken, and nothing is read (taken after the answer, a
+# click on the tree is taken at once).
+x11_read_all_answered_no() {
+    local state
+    for state in idle stopped; do
+        [[ " ${x11_give_states[*]} " == *" $state "* ]] || continue
+        X11_GIVE_FROM=x11_show_all x11_give_input "$state" "$1"
+        x11_wait_gone "^Подтверждение$"
+        X11_GIVE_STATE=idle x11_show_p2
+        X11_LOG_MARK=$X11_GIVEN_AT
+        x11_logged_since_mark "#Button_ReadParameters" || x11_fail "$state: the click on Прочитать was not taken"
+        ! x11_logged_since_mark "Запрос" || x11_fail "$state: the question was answered Да"
+    done
+}
+
+# Clicks a menu of the Main Window's menu bar ($1: its x) and then its item ($2: the item's y).
+x11_menu_open() { x11_program_shows 2; }
+x11_click_menu_item() {
+    xdotool mousemove $((X + $1)) $((Y + 8)) click 1
+    x11_step x11_menu_open
+    xdotool mousemove $((X + $1 + 47)) $((Y + $2)) click 1
+}
+
+# A window the input opened is up, shown by the command given (on the idle program); to a busy one
+# the user goes on after the moment a window takes to come up once the program runs: the program
+# judges that moment by its own work, which on a loaded machine takes longer than the few
+# milliseconds between xdotool's keys (input given before it was meant for the windows behind, as
+# on the idle program). This pause is the user's, part of the input given, not a wait for the
+# program.
+user_waits_for_window_s=1
+x11_step_up() {
+    if [ "$X11_GIVE_STATE" = idle ]; then
+        x11_wait_until "idle, the window did not come up ($*)" "$@"
+    else
+        sleep "$user_waits_for_window_s"
+    fi
+}
+
+# The same for the window named $1, which the idle program's window manager then makes active.
+x11_step_window() {
+    x11_step_up x11_window_named "$1"
+    [ "$X11_GIVE_STATE" != idle ] || x11_activate "$X11_FOUND"
 }
 
 # Clicks an item of the tree (x, y of the Main Window) whose pick the log names $3; the idle

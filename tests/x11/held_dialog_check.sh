@@ -17,27 +17,6 @@ x11_require import convert compare
 x11_start
 x11_start_connected_program
 
-# Clicks a menu of the Main Window's menu bar ($1: its x) and then its item ($2: the item's y).
-menu_open() { x11_program_shows 2; }
-click_menu_item() {
-    xdotool mousemove $((X + $1)) $((Y + 8)) click 1
-    x11_step menu_open
-    xdotool mousemove $((X + $1 + 47)) $((Y + $2)) click 1
-}
-
-# The window named $1 is up (on the idle program); to a busy one the user goes on after the moment
-# a window takes to come up once the program runs: the program judges that moment by its own work,
-# which on a loaded machine takes longer than the few milliseconds between xdotool's keys (input
-# given before it was meant for the windows behind, as on the idle program).
-user_waits_for_window_s=1
-x11_step_window() {
-    if [ "$X11_GIVE_STATE" = idle ]; then
-        x11_activate "$(x11_wait_window "$1")"
-    else
-        sleep "$user_waits_for_window_s"
-    fi
-}
-
 type_file_name() {
     x11_step_window "$1"
     xdotool key ctrl+a
@@ -46,65 +25,51 @@ type_file_name() {
 }
 
 save_as() {
-    click_menu_item 22 88
+    x11_click_menu_item 22 88
     type_file_name "^Сохранить файл конфигурации$" "held_$X11_GIVE_STATE.pmr"
 }
 export_csv() {
-    click_menu_item 22 109
+    x11_click_menu_item 22 109
     type_file_name "CSV" "held_$X11_GIVE_STATE.csv"
 }
 set_timeout() {
-    click_menu_item 86 28
+    x11_click_menu_item 86 28
     x11_step_window "^Настройки подключения$"
     xdotool key Tab
     xdotool type --delay 40 "250"
     xdotool key Tab
 }
 
-show_all() { x11_click_tree_item 128 60 "#All"; }
 ask_to_read_all() {
-    xdotool mousemove $((X + 73)) $((Y + 555)) click 1  # "Прочитать"
+    x11_click_read
     x11_step_window "^Подтверждение$"
     xdotool key Tab space  # "Нет"
 }
 
 about_terms() {
-    click_menu_item 157 68
+    x11_click_menu_item 157 68
     x11_step_window "^О программе$"
     xdotool key Tab space  # "Условия"
 }
 about_height() { xwininfo -id "$(x11_wait_window "^О программе$")" | sed -n 's/.*Height: *//p'; }
 about_is_tall() { [ "$(about_height)" = 390 ]; }
 
-# P3.2 shown afresh, the set cell of P3.2.04 (a coded parameter) showing its field, which a click
-# into opens the value editor window with.
-editor_at_hand() {
-    x11_show_p2
-    x11_click_tree_item 131 241 "P3.2"
-    xdotool mousemove $((X + 620)) $((Y + 130)) click 1
-}
-# Clicks into the field (far enough from the click before not to make a double click with it),
-# then gives the keys to the editor window: $1 picks the first digit's entry, Tab thrice reaches OK.
+# Opens the value editor window of P3.2.04 (x11_coded_field_at_hand before), then gives it the
+# keys: $1 picks the first digit's entry, Tab thrice reaches OK.
 editor_pick() {
-    xdotool mousemove $((X + 645)) $((Y + 130)) click 1
+    x11_click_coded_field
     x11_step_window "^P3\.2\.04 - "
     xdotool key "$1" Tab Tab Tab space
 }
 editor_last() { editor_pick End; }
 
 open_file() {
-    click_menu_item 22 47
+    x11_click_menu_item 22 47
     type_file_name "^Открыть файл конфигурации$" "$PWD/held_$1.pmr"
 }
 
 # The time-out field of the Comm Window, as width height x y.
-timeout_field() {
-    local comm
-    comm=$(x11_wait_window "^Настройки подключения$")
-    x11_geometry "$comm"
-    echo 60 20 $((X + 225)) $((Y + 225))
-    x11_geometry "$MAIN_WINDOW"
-}
+timeout_field() { x11_comm_area 60 20 225 225; }
 
 # P2 shown (what a read all reads here) and the Comm Window's time-out back at 100, the keyboard on
 # the control before it, by the idle program.
@@ -113,9 +78,7 @@ timeout_back_to_100() {
     x11_comm_with_timeout 100
     xdotool key shift+Tab  # back to where the keyboard is when the window first opens
     x11_grab_settled_area "$X11_DIR/timeout_100.png" $(timeout_field)
-    wmctrl -i -c "$COMM"
-    x11_wait_gone "^Настройки подключения$"
-    x11_geometry "$MAIN_WINDOW"
+    x11_close_comm
 }
 
 for state in "${x11_give_states[@]}"; do
@@ -143,41 +106,26 @@ for state in "${x11_give_states[@]}"; do
     x11_wait_gone "^О программе$"
 
     # The first digit at its first entry again, by the idle program.
-    X11_GIVE_STATE=idle editor_at_hand
+    X11_GIVE_STATE=idle x11_coded_field_at_hand
     X11_GIVE_STATE=idle editor_pick Home
     x11_wait_gone "^P3\.2\.04 - "
-    X11_GIVE_FROM=editor_at_hand x11_give_input "$state" editor_last
+    X11_GIVE_FROM=x11_coded_field_at_hand x11_give_input "$state" editor_last
     x11_wait_gone "^P3\.2\.04 - "
     x11_wait_until "$state: the Main Window did not come back active" x11_is_active "$MAIN_WINDOW"
     # The cell as the Main Window, active again, shows it: the value, the row's highlight and the
     # frame of the table's current cell.
     x11_compare_with_idle editor "$state: the set cell of P3.2.04 shows otherwise than on the idle program" \
-        "$state" 150 18 $((X + 542)) $((Y + 116))
+        "$state" $(x11_coded_cell)
 done
 # The windows held input went to have gone, and a click into a coded field opens its editor still.
-X11_GIVE_STATE=idle editor_at_hand
+X11_GIVE_STATE=idle x11_coded_field_at_hand
 X11_GIVE_STATE=idle editor_pick Home
 x11_wait_gone "^P3\.2\.04 - "
 
-for state in idle stopped; do
-    [[ " ${x11_give_states[*]} " == *" $state "* ]] || continue
-    X11_GIVE_FROM=show_all x11_give_input "$state" ask_to_read_all
-    x11_wait_gone "^Подтверждение$"
-    # Taken after the answer, a click on the tree is taken at once: no read began.
-    X11_GIVE_STATE=idle x11_show_p2
-    X11_LOG_MARK=$X11_GIVEN_AT
-    x11_logged_since_mark "#Button_ReadParameters" || x11_fail "$state: the click on Прочитать was not taken"
-    ! x11_logged_since_mark "Запрос" || x11_fail "$state: the question was answered Да"
-done
+x11_read_all_answered_no ask_to_read_all
 
-# "Открыть" is given while no device is connected (the menu item is disabled while one is); the
-# document saved first, so that no question comes before the dialog.
-X11_GIVE_STATE=idle
-x11_mark_log
-click_menu_item 86 49  # Connection, "Отключить"
-x11_wait_until "the program did not disconnect" x11_logged_since_mark "#Button_Disconnect"
-x11_menu 0 Down Down Return  # File, Save
-x11_wait_until "the document was not saved" sh -c "! xdotool getwindowname $MAIN_WINDOW | grep -qF '*'"
+# "Открыть" is given while no device is connected.
+x11_disconnect_and_save
 for state in idle stopped; do
     [[ " ${x11_give_states[*]} " == *" $state "* ]] || continue
     X11_GIVE_FROM=true x11_give_input "$state" open_file "$state"
