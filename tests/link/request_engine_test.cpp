@@ -501,12 +501,14 @@ TEST_F(RequestEngine, AnswersThatWaitedWhileTheProgramWasBusyAreEachTheAnswerThe
 {
     waitTimer = 100;
     repeatCount = 2;
+    EXPECT_EQ(run(false).status, statusGood);  // the device answers at once
     device.queueFault(Fault::noReply(), 2);
     EXPECT_EQ(run(false).status, statusTimeout);  // waits a late device's answer out: silent
     device.setAnswerLatency(250);
     const std::int64_t asked = sysclock::milliseconds();
     EXPECT_EQ(run(false).status, statusTimeout);  // its wait skipped: answered 250 ms after each frame
-    sysclock::sleep(std::max<std::int64_t>(0, asked + 2 * waitTimer + 250 + 50 - sysclock::milliseconds()));
+    // Until both answers are in, within the time that request is owed them.
+    sysclock::sleep(std::max<std::int64_t>(0, asked + waitTimer + 250 + 30 - sysclock::milliseconds()));
     ASSERT_TRUE(device.waitForRequests(2, 5000));
     const Outcome next = run(false);
     EXPECT_EQ(next.status, statusGood);
