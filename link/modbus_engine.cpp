@@ -144,6 +144,7 @@ Heard takeBurst(Exchange& exchange, std::int64_t firstByteUs, bool live, bool se
         }
         if (piece.kind == BurstPiece::Kind::Frame && isAnotherDevicesFrame(exchange, at, piece.length)) {
             const std::int64_t replyMs = exchange.lastFrameUs > 0 ? (firstByteUs - exchange.lastFrameUs) / 1000 : 0;
+            lineAnswers.otherFrameHeard(firstByteUs);
             if (!exchange.settled)
                 heard.own = checkOwnReply(exchange, at, piece.length, replyMs);
             continue;

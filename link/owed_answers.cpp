@@ -85,10 +85,10 @@ std::int64_t OwedAnswers::owedUntilUs(const AskedFrames& asked) const
     if (latencyKnown())
         until = std::max(until, asked.frameUs.back() + latestFirstAnswerUs());
     // A device that takes one request at a time begins on a frame that waited in it only once it
-    // has answered the one before.
+    // has sent the one before, whether that answered us or not.
     const auto next = static_cast<std::size_t>(std::min(asked.repliesSeen, asked.framesSent() - 1));
-    if (lastReplyUs >= 0 && asked.frameUs[next] < lastReplyUs)
-        until = std::max(until, lastReplyUs + 2 * lastLatencyUs);
+    if (lastFrameHeardUs >= 0 && asked.frameUs[next] < lastFrameHeardUs)
+        until = std::max(until, lastFrameHeardUs + 2 * lastLatencyUs);
     return until;
 }
 
@@ -171,6 +171,7 @@ std::int64_t OwedAnswers::countAgainst(AskedFrames& asked, std::int64_t nowUs, b
     }
     asked.lastReplyUs = nowUs;
     lastReplyUs = nowUs;
+    otherFrameHeard(nowUs);
     lastReplyLive = live;
     lastReplyFrameUs = frame;
     lastLatencyUs = asked.firstReplyUs - asked.frameUs.front();
@@ -306,6 +307,7 @@ void OwedAnswers::resynchronised(std::int64_t nowUs)
     const QuestionForm form = questions.empty() ? QuestionForm{} : inHand().form;
     questions.clear();
     lastReplyUs = -1;
+    lastFrameHeardUs = -1;
     lastReplyLive = false;
     ask(nowUs, form);
 }
@@ -315,6 +317,7 @@ void OwedAnswers::forget()
     questions.clear();
     deviceSilent = false;
     lastReplyUs = -1;
+    lastFrameHeardUs = -1;
     lastReplyLive = false;
     lastReplyFrameUs = 0;
     lastLatencyUs = 0;

@@ -86,6 +86,10 @@ public:
     // was busy between requests). Says whose it is, and counts it
     // against the frame it answers; a doubtful one is counted against nothing.
     NotedReply noteReply(std::int64_t nowUs, const ReplyForm& form, bool live);
+    // A whole frame at `nowUs` that answers none of our questions (another address): counted
+    // against nothing, but a device that takes one request at a time may have been sending it, and
+    // begins on the next frame only after it.
+    void otherFrameHeard(std::int64_t nowUs) { lastFrameHeardUs = std::max(lastFrameHeardUs, nowUs); }
 
     // Whether an answer may still come at `nowUs`: some frame is owed one, or a question was given
     // up so recently that its answer may still be on its way.
@@ -148,6 +152,7 @@ private:
 
     std::deque<AskedFrames> questions;
     std::int64_t lastReplyUs = -1;          // the line's last reply counted, or -1
+    std::int64_t lastFrameHeardUs = -1;     // the line's last whole frame, counted or not, or -1
     bool lastReplyLive = false;
     std::int64_t lastReplyFrameUs = 0;      // the frame it was counted against
     std::int64_t lastLatencyUs = 0;         // the time the first answer of its question took

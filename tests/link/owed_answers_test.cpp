@@ -81,6 +81,19 @@ TEST_F(OwedAnswersTest, AFrameThatWaitedBehindAnEarlierAnswerIsAwaitedTwiceThatA
     EXPECT_EQ(line.inHandDeadlineUs(ms(200)), ms(150 + 2 * 150));
 }
 
+// ... and behind another address's frame the device sent in between: though it answers none of
+// our questions, the device was busy with it.
+TEST_F(OwedAnswersTest, AFrameThatWaitedBehindAnotherAddresssFrameIsAwaitedTwiceTheLatencyAfterIt)
+{
+    askOpen({0, 30, 60});
+    EXPECT_EQ(reply(95).pairing, Pairing::Own);
+    line.attemptsEnded(ms(95), 30, 3);
+    EXPECT_EQ(line.inHandDeadlineUs(ms(100)), ms(95 + 2 * 95));
+    line.otherFrameHeard(ms(190));
+    EXPECT_EQ(line.inHandDeadlineUs(ms(200)), ms(190 + 2 * 95));
+    EXPECT_EQ(reply(300).pairing, Pairing::Own);
+}
+
 TEST_F(OwedAnswersTest, AnAnswerIsAwaitedFromEachFrameItMayAnswerAsLongAsTheDeviceTakes)
 {
     answered(0, 450);
