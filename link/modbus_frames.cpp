@@ -76,7 +76,7 @@ int buildWriteFrame(const ModbusRequest& request)
         return finishFrame(6);
     case 15: {
         putWord(outgoingBuffer + 4, request.count);
-        const int dataBytes = (request.count + 7) / 8;
+        const int dataBytes = itemDataBytes(15, request.count);
         outgoingBuffer[6] = static_cast<std::uint8_t>(dataBytes);
         for (int i = 0; i < dataBytes; ++i)
             outgoingBuffer[7 + i] = 0;
@@ -94,6 +94,11 @@ int buildWriteFrame(const ModbusRequest& request)
             putWord(outgoingBuffer + 7 + 2 * i, request.values[i]);
         return finishFrame(7 + 2 * request.count);
     }
+}
+
+int itemDataBytes(std::uint8_t function, int count)
+{
+    return function == 1 || function == 2 || function == 15 ? (count + 7) / 8 : 2 * count;
 }
 
 std::uint16_t readReplyValue(const std::uint8_t* reply, int length, std::uint8_t function, int index)

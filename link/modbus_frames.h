@@ -13,6 +13,10 @@ std::uint8_t readFunctionCode(std::uint16_t registerTable);
 // registers); 0 for tables that cannot be written.
 std::uint8_t writeFunctionCode(std::uint16_t registerTable, std::uint16_t count);
 
+// The data bytes `count` items take in a frame of `function`: a bit each for coils and discrete
+// inputs (functions 1, 2, 15), two bytes each for registers.
+int itemDataBytes(std::uint8_t function, int count);
+
 // Build the request from byte 0 of outgoingBuffer, CRC included, and return the number of bytes
 // to send: 8 for functions 1-6, 9 + (count + 7) / 8 for 15, 9 + 2 * count for 16. They return 0
 // and build nothing for a table without that direction, a count outside 1-16, or no buffer.

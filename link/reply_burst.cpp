@@ -5,6 +5,7 @@
 
 #include "link/ascii_framing.h"
 #include "link/crc16.h"
+#include "link/modbus_frames.h"
 
 namespace {
 
@@ -13,10 +14,9 @@ bool isWriteFunction(std::uint8_t function) { return function == 5 || function =
 // The length, check included, of this device's ordinary reply to the request.
 int ordinaryReplyLength(const ExpectedReply& expected)
 {
-    if (expected.function == 1 || expected.function == 2)
-        return 5 + (expected.count + 7) / 8;
-    if (expected.function == 3 || expected.function == 4)
-        return 5 + 2 * expected.count;
+    // Address, function and byte count, the data, the CRC; a write's echo is 8 bytes.
+    if (expected.function >= 1 && expected.function <= 4)
+        return 5 + itemDataBytes(expected.function, expected.count);
     return 8;
 }
 

@@ -54,12 +54,6 @@ void errorWalk(const std::uint8_t* reply, int length, bool& noFurtherAttempt)
     }
 }
 
-// The data bytes a read reply must carry: one bit per coil or input, two bytes per register.
-int expectedDataBytes(std::uint8_t function)
-{
-    return function == 1 || function == 2 ? (modbusRequest.count + 7) / 8 : 2 * modbusRequest.count;
-}
-
 // A read reply must carry the data the request asked for, and all of it: otherwise the values
 // would come from whatever follows the data, the checksum included. Traces why it does not.
 bool readDataFits(std::uint8_t function, const std::uint8_t* reply, int bodyLength)
@@ -69,7 +63,7 @@ bool readDataFits(std::uint8_t function, const std::uint8_t* reply, int bodyLeng
         return false;
     }
     const int stated = reply[2];
-    const int expected = expectedDataBytes(function);
+    const int expected = itemDataBytes(function, modbusRequest.count);
     if (stated != expected) {
         traceLine("Число байт данных в ответе не соответствует запросу: " + std::to_string(stated) + " вместо " +
                   std::to_string(expected));
