@@ -17,7 +17,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <fstream>
 #include <vector>
 
 #include "platform/gui/registry.h"
@@ -33,37 +32,17 @@ struct TakenInput {
 };
 TakenInput lastTaken;
 
-// How long the kernel has kept the calling thread ready to run while the processor ran others, in
-// ms (its scheduler statistics; 0 where the kernel keeps none).
-qint64 keptFromRunningMs()
-{
-    std::ifstream stats("/proc/thread-self/schedstat");
-    unsigned long long runningNs = 0, waitingNs = 0;
-    if (!(stats >> runningNs >> waitingNs))
-        return 0;
-    return static_cast<qint64>(waitingNs / 1'000'000);
-}
-
-}  // namespace
-
-// The program's time to do its work, as it would take on an idle machine: a loaded machine that
-// keeps the program from running makes the user wait, on the idle program, no longer.
-qint64 programsOwnClockMs()
+qint64 programClockMs()
 {
     static const QElapsedTimer clock = [] {
         QElapsedTimer started;
         started.start();
         return started;
     }();
-    static const qint64 keptAtStart = keptFromRunningMs();
-    static qint64 last = 0;
-    last = std::max(last, clock.elapsed() - (keptFromRunningMs() - keptAtStart));
-    return last;
+    return clock.elapsed();
 }
 
-namespace {
-
-quint64 userTimeNow() { return lastTaken.given + static_cast<quint64>(programsOwnClockMs() - lastTaken.takenAtMs); }
+quint64 userTimeNow() { return lastTaken.given + static_cast<quint64>(programClockMs() - lastTaken.takenAtMs); }
 
 // Windows opened while input was held, and the user's time by which each would have been up.
 struct OpenedWindow {
@@ -90,12 +69,12 @@ bool isPointerInput(QEvent::Type type)
 void inputTaken(quint64 given)
 {
     if (given != 0)
-        lastTaken = {given, programsOwnClockMs()};
+        lastTaken = {given, programClockMs()};
 }
 
 quint64 lastInputTaken() { return lastTaken.given; }
 
-void userCommandTaken() { lastTaken.takenAtMs = programsOwnClockMs(); }
+void userCommandTaken() { lastTaken.takenAtMs = programClockMs(); }
 
 bool isKeyboardInput(QEvent::Type type)
 {

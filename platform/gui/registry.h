@@ -147,9 +147,6 @@ void takeInInputSentSoFar(QWindow* ours);
 // window system's (ms), as the user gave it.
 void inputTaken(quint64 given);
 quint64 lastInputTaken();
-// The clock held input is judged by: the GUI thread's time less what the kernel kept it waiting
-// for the processor (call from the GUI thread).
-qint64 programsOwnClockMs();
 // The program takes a user's event: the command it gives starts now.
 void userCommandTaken();
 // A window of the program's, or one Qt opens for a dialog, shows: held input the user gave once it
