@@ -56,6 +56,13 @@ void OwedAnswers::frameSent(std::int64_t nowUs)
     inHand().frameUs.push_back(nowUs);
 }
 
+void OwedAnswers::otherFrameHeard(std::int64_t nowUs)
+{
+    lastFrameHeardUs = std::max(lastFrameHeardUs, nowUs);
+    if (!questions.empty())
+        ++inHand().othersHeard;
+}
+
 void OwedAnswers::attemptsEnded(std::int64_t nowUs, std::int32_t waitTimerMs, int attempts)
 {
     if (questions.empty())
@@ -65,7 +72,10 @@ void OwedAnswers::attemptsEnded(std::int64_t nowUs, std::int32_t waitTimerMs, in
         return;
     const std::int64_t timeOutUs = std::int64_t{waitTimerMs} * 1000;
     const std::int64_t first = asked.frameUs.front();
-    asked.owedUntilUs = asked.repliesSeen > 0
+    // Every frame met by another address's frame: the line answered each in its time, as a device
+    // set to another address would, and its own answer is awaited only as its latency says.
+    const bool answeredByOthers = asked.othersHeard >= asked.framesSent();
+    asked.owedUntilUs = asked.repliesSeen > 0 || answeredByOthers
         ? nowUs
         : std::max(nowUs + (nowUs - first) + timeOutUs, first + (2 * attempts + 1) * timeOutUs);
     asked.attemptsEndUs = nowUs;
@@ -171,7 +181,7 @@ std::int64_t OwedAnswers::countAgainst(AskedFrames& asked, std::int64_t nowUs, b
     }
     asked.lastReplyUs = nowUs;
     lastReplyUs = nowUs;
-    otherFrameHeard(nowUs);
+    lastFrameHeardUs = std::max(lastFrameHeardUs, nowUs);
     lastReplyLive = live;
     lastReplyFrameUs = frame;
     lastLatencyUs = asked.firstReplyUs - asked.frameUs.front();

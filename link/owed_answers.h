@@ -46,6 +46,7 @@ struct AskedFrames {
     // With no reply yet: how long it is owed an answer. Open while the attempts go on.
     std::int64_t owedUntilUs = std::numeric_limits<std::int64_t>::max();
     std::int64_t attemptsEndUs = 0;
+    int othersHeard = 0;          // whole frames of another address heard while it was in hand
     bool waitSkipped = false;     // a silent device's: not waited for beyond what its latency says
     std::int64_t givenUpUs = -1;  // when its time passed (no later reply is counted as its), or -1
 
@@ -89,7 +90,7 @@ public:
     // A whole frame at `nowUs` that answers none of our questions (another address): counted
     // against nothing, but a device that takes one request at a time may have been sending it, and
     // begins on the next frame only after it.
-    void otherFrameHeard(std::int64_t nowUs) { lastFrameHeardUs = std::max(lastFrameHeardUs, nowUs); }
+    void otherFrameHeard(std::int64_t nowUs);
 
     // Whether an answer may still come at `nowUs`: some frame is owed one, or a question was given
     // up so recently that its answer may still be on its way.

@@ -94,6 +94,26 @@ TEST_F(OwedAnswersTest, AFrameThatWaitedBehindAnotherAddresssFrameIsAwaitedTwice
     EXPECT_EQ(reply(300).pairing, Pairing::Own);
 }
 
+// Every frame met by another address's frame (a device set to another address): its own answer
+// is awaited, by this request and by those after it, only as long as the device's latency says.
+TEST_F(OwedAnswersTest, AQuestionWhoseEveryFrameAnotherAddressMetIsOwedOnlyForTheLatency)
+{
+    answered(0, 10);
+    askOpen({1000, 1100, 1200});
+    for (std::int64_t frame : {1000, 1100, 1200})
+        line.otherFrameHeard(ms(frame + 10));
+    line.attemptsEnded(ms(1210), 5000, 3);
+    const std::int64_t latencyBound = ms(1200) + ms(10) * 5 / 4 + ms(20);
+    EXPECT_EQ(line.inHandDeadlineUs(ms(1210)), latencyBound);
+    askOpen({1300});
+    EXPECT_EQ(line.earliestEarlierDeadlineUs(ms(1300)), OwedAnswers::noDeadline);
+    // A frame that another address's did not meet is owed for the whole wait.
+    askOpen({2000, 2100});
+    line.otherFrameHeard(ms(2010));
+    line.attemptsEnded(ms(2200), 5000, 2);
+    EXPECT_EQ(line.inHandDeadlineUs(ms(2200)), ms(2000) + 5 * ms(5000));
+}
+
 TEST_F(OwedAnswersTest, AnAnswerIsAwaitedFromEachFrameItMayAnswerAsLongAsTheDeviceTakes)
 {
     answered(0, 450);
