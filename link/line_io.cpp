@@ -4,8 +4,7 @@
 #include <array>
 
 #include "link/link_buffers.h"
-#include "link/serial_link.h"
-#include "platform/clock/clock.h"
+#include "link/line_port.h"
 
 namespace {
 
@@ -18,14 +17,14 @@ int readInto(std::uint8_t* into, int size, int at, int count, bool& overflow)
     const int room = std::max(0, size - at);
     int stored = 0;
     while (stored < std::min(count, room)) {
-        const int got = serial::read(serialPort, into + at + stored, static_cast<std::size_t>(std::min(count, room) - stored));
+        const int got = linePort().read(into + at + stored, static_cast<std::size_t>(std::min(count, room) - stored));
         if (got <= 0)
             return stored;
         stored += got;
     }
     std::array<std::uint8_t, 256> scratch;
     for (int dropped = stored; dropped < count;) {
-        const int got = serial::read(serialPort, scratch.data(), std::min<std::size_t>(scratch.size(), count - dropped));
+        const int got = linePort().read(scratch.data(), std::min<std::size_t>(scratch.size(), count - dropped));
         if (got <= 0)
             break;
         dropped += got;
@@ -40,9 +39,9 @@ CollectedReply collectUntilSilenceInto(std::uint8_t* into, int size, std::int64_
 {
     CollectedReply reply;
     const std::int64_t limitUs = silenceMs * 1000;
-    std::int64_t lastByte = sysclock::microseconds();
+    std::int64_t lastByte = linePort().nowUs();
     for (;;) {
-        const int waiting = serial::bytesWaitingIn(serialPort);
+        const int waiting = linePort().bytesWaitingIn();
         if (waiting > 0) {
             const int before = reply.length;
             const bool overflowBefore = reply.overflow;
@@ -50,38 +49,38 @@ CollectedReply collectUntilSilenceInto(std::uint8_t* into, int size, std::int64_
             // A queue that reports bytes but yields none must not hold the loop: only the
             // silence limit ends it then.
             if (reply.length != before || reply.overflow != overflowBefore) {
-                lastByte = sysclock::microseconds();
+                lastByte = linePort().nowUs();
                 continue;
             }
         }
-        const std::int64_t quiet = sysclock::microseconds() - lastByte;
-        if (quiet > limitUs || serial::portLost(serialPort))
+        const std::int64_t quiet = linePort().nowUs() - lastByte;
+        if (quiet > limitUs || linePort().lost())
             return reply;
-        serial::waitForAnyInput(serialPort, limitUs - quiet + 1);
+        linePort().waitForAnyInput(limitUs - quiet + 1);
     }
 }
 
 CollectedReply collectLinesInto(std::uint8_t* into, int size, std::int64_t gapMs, std::int64_t silenceUs)
 {
     CollectedReply reply;
-    std::int64_t lastByte = sysclock::microseconds();
+    std::int64_t lastByte = linePort().nowUs();
     bool lineEnded = false;
     for (;;) {
-        const int waiting = serial::bytesWaitingIn(serialPort);
+        const int waiting = linePort().bytesWaitingIn();
         if (waiting > 0) {
             const int from = reply.length;
             reply.length += readInto(into, size, reply.length, waiting, reply.overflow);
-            lastByte = sysclock::microseconds();
+            lastByte = linePort().nowUs();
             lineEnded = std::find(into + from, into + reply.length, '\n') != into + reply.length;
             // A full buffer is over-long anyway; the rest would only be dropped.
             if (reply.overflow)
                 return reply;
             continue;
         }
-        const std::int64_t quiet = sysclock::microseconds() - lastByte;
-        if ((lineEnded && quiet > silenceUs) || quiet > gapMs * 1000 || serial::portLost(serialPort))
+        const std::int64_t quiet = linePort().nowUs() - lastByte;
+        if ((lineEnded && quiet > silenceUs) || quiet > gapMs * 1000 || linePort().lost())
             return reply;
-        serial::waitForAnyInput(serialPort, (lineEnded ? silenceUs : gapMs * 1000) - quiet + 1);
+        linePort().waitForAnyInput((lineEnded ? silenceUs : gapMs * 1000) - quiet + 1);
     }
 }
 
@@ -91,8 +90,8 @@ void discardStaleInput()
 {
     std::array<std::uint8_t, 256> scratch;
     // Bounded: a line that never stops talking must not keep the request from being sent.
-    for (int round = 0; round < 64 && serial::bytesWaitingIn(serialPort) > 0; ++round)
-        if (serial::read(serialPort, scratch.data(), scratch.size()) <= 0)
+    for (int round = 0; round < 64 && linePort().bytesWaitingIn() > 0; ++round)
+        if (linePort().read(scratch.data(), scratch.size()) <= 0)
             break;
 }
 
@@ -100,22 +99,22 @@ void sendFrame(const std::uint8_t* frame, int length)
 {
     if (length <= 0)
         return;
-    serial::write(serialPort, frame, static_cast<std::size_t>(length));
-    const std::int64_t start = sysclock::milliseconds();
-    while (serial::bytesWaitingOut(serialPort) > 0 && !serial::portLost(serialPort)
-           && sysclock::milliseconds() - start <= drainLimitMs)
-        sysclock::sleepMicroseconds(100);
+    linePort().write(frame, static_cast<std::size_t>(length));
+    const std::int64_t start = linePort().nowUs() / 1000;
+    while (linePort().bytesWaitingOut() > 0 && !linePort().lost()
+           && linePort().nowUs() / 1000 - start <= drainLimitMs)
+        linePort().sleepUs(100);
 }
 
 bool awaitByteUntil(std::int64_t deadlineUs)
 {
     for (;;) {
-        if (serial::bytesWaitingIn(serialPort) > 0)
+        if (linePort().bytesWaitingIn() > 0)
             return true;
-        const std::int64_t now = sysclock::microseconds();
-        if (now > deadlineUs || serial::portLost(serialPort))
+        const std::int64_t now = linePort().nowUs();
+        if (now > deadlineUs || linePort().lost())
             return false;
-        serial::waitForAnyInput(serialPort, deadlineUs - now + 1);
+        linePort().waitForAnyInput(deadlineUs - now + 1);
     }
 }
 

@@ -3,7 +3,7 @@
 // collected into incomingBuffer and never stored past its 256 bytes: bytes beyond it are read and
 // dropped, and the reply is marked as overflowing. Waiting blocks at most 1 ms at a time; every
 // time limit is passed only when the elapsed time is strictly greater than it. A port found gone
-// ends every wait at once: nothing more can come (serial::portLost tells the caller).
+// ends every wait at once: nothing more can come (linePort().lost() tells the caller).
 
 #include <cstdint>
 

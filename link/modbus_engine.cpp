@@ -7,6 +7,7 @@
 
 #include "link/ascii_framing.h"
 #include "link/line_io.h"
+#include "link/line_port.h"
 #include "link/line_settings.h"
 #include "link/link_buffers.h"
 #include "link/link_sink.h"
@@ -16,9 +17,7 @@
 #include "link/reply_burst.h"
 #include "link/reply_checks.h"
 #include "link/request_limits.h"
-#include "link/serial_link.h"
 #include "link/trace.h"
-#include "platform/clock/clock.h"
 
 namespace {
 
@@ -178,7 +177,7 @@ std::optional<std::int64_t> awaitBurst(std::int64_t deadlineUs)
 {
     if (!awaitByteUntil(deadlineUs))
         return std::nullopt;
-    return sysclock::microseconds();
+    return linePort().nowUs();
 }
 
 void merge(Heard& into, const Heard& heard)
@@ -196,12 +195,12 @@ void merge(Heard& into, const Heard& heard)
 Heard takeWaitingReplies(Exchange& exchange)
 {
     Heard heard;
-    if (!lineAnswers.answerMayCome(sysclock::microseconds())) {
+    if (!lineAnswers.answerMayCome(linePort().nowUs())) {
         discardStaleInput();
         return heard;
     }
-    while (!heard.doubt && serial::bytesWaitingIn(serialPort) > 0 && !serial::portLost(serialPort))
-        merge(heard, takeBurst(exchange, sysclock::microseconds(), false));
+    while (!heard.doubt && linePort().bytesWaitingIn() > 0 && !linePort().lost())
+        merge(heard, takeBurst(exchange, linePort().nowUs(), false));
     return heard;
 }
 
@@ -224,20 +223,20 @@ Heard attempt(Exchange& exchange, int number, int rtuLength)
     traceLine("Запрос " + std::to_string(number) + ": " + shown);
     std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
     sendFrame(outgoingBuffer, length);
-    exchange.lastFrameUs = sysclock::microseconds();
+    exchange.lastFrameUs = linePort().nowUs();
     lineAnswers.frameSent(exchange.lastFrameUs);
     const std::int64_t timeOutUs = exchange.lastFrameUs + std::int64_t{waitTimer} * 1000;
     for (;;) {
         const std::optional<std::int64_t> start = awaitBurst(timeOutUs);
         if (!start) {
-            if (!serial::portLost(serialPort)) {
+            if (!linePort().lost()) {
                 traceLine("Превышено время ожидания");
                 modbusRequest.status = statusTimeout;
             }
             return {};
         }
         const Heard heard = takeBurst(exchange, *start, true);
-        if (heard.own || heard.doubt || serial::portLost(serialPort))
+        if (heard.own || heard.doubt || linePort().lost())
             return heard;
     }
 }
@@ -253,7 +252,7 @@ void reportPortUnavailable()
 // A failed attempt: false when the port went away with it (reported), which ends the request.
 bool closeFailedAttempt()
 {
-    if (serial::portLost(serialPort)) {
+    if (linePort().lost()) {
         reportPortUnavailable();
         return false;
     }
@@ -271,10 +270,10 @@ bool closeFailedAttempt()
 // left of the waits before it. Returns when a doubt arose, if one did.
 std::optional<std::int64_t> awaitAnswersStillOwed(Exchange& exchange)
 {
-    lineAnswers.attemptsEnded(sysclock::microseconds(), waitTimer, std::max(repeatCount, 1));
+    lineAnswers.attemptsEnded(linePort().nowUs(), waitTimer, std::max(repeatCount, 1));
     const bool skipped = lineAnswers.inHand().waitSkipped;
     for (;;) {
-        const std::int64_t now = sysclock::microseconds();
+        const std::int64_t now = linePort().nowUs();
         std::int64_t until = lineAnswers.inHandDeadlineUs(now);
         if (skipped && lineAnswers.inHand().repliesSeen == 0) {
             // Until an earlier request's skipped wait would have ended, its answer may still come,
@@ -287,7 +286,7 @@ std::optional<std::int64_t> awaitAnswersStillOwed(Exchange& exchange)
             break;
         const std::optional<std::int64_t> start = awaitBurst(until);
         if (!start) {
-            if (serial::portLost(serialPort))
+            if (linePort().lost())
                 return std::nullopt;
             continue;
         }
@@ -298,7 +297,7 @@ std::optional<std::int64_t> awaitAnswersStillOwed(Exchange& exchange)
         if (heard.own && !settledBefore && !heard.own->success && !closeFailedAttempt())
             return std::nullopt;
     }
-    if (!skipped && !exchange.heardReply && !serial::portLost(serialPort))
+    if (!skipped && !exchange.heardReply && !linePort().lost())
         lineAnswers.deviceSilent = true;
     return std::nullopt;
 }
@@ -309,20 +308,20 @@ std::optional<std::int64_t> awaitAnswersStillOwed(Exchange& exchange)
 // busy. False when the port went away.
 bool resynchronise(Exchange& exchange, std::int64_t doubtUs)
 {
-    const std::int64_t now = sysclock::microseconds();
+    const std::int64_t now = linePort().nowUs();
     const std::int64_t quietUs = lineAnswers.quietPeriodUs(doubtUs);
     const std::int64_t limitUs = now + (lineAnswers.framesInDoubt(now) + 1) * quietUs;
     for (std::int64_t heardUs = now;;) {
         const std::optional<std::int64_t> start = awaitBurst(std::min(heardUs + quietUs, limitUs));
         if (!start) {
-            if (serial::portLost(serialPort))
+            if (linePort().lost())
                 return false;
             break;
         }
         takeBurst(exchange, *start, true, true);
-        heardUs = sysclock::microseconds();
+        heardUs = linePort().nowUs();
     }
-    lineAnswers.resynchronised(sysclock::microseconds());
+    lineAnswers.resynchronised(linePort().nowUs());
     return true;
 }
 
@@ -343,7 +342,7 @@ int buildFrame(RequestDirection direction)
 
 void execute(RequestDirection direction)
 {
-    if (!serial::isOpen(serialPort) || serial::checkForLoss(serialPort) || !outgoingBuffer || !incomingBuffer) {
+    if (!linePort().isOpen() || linePort().checkForLoss() || !outgoingBuffer || !incomingBuffer) {
         reportPortUnavailable();
         return;
     }
@@ -356,7 +355,7 @@ void execute(RequestDirection direction)
     }
     noteRequestForm(exchange);
     modbusRequest.status = statusTimeout;  // no answer of its own yet
-    lineAnswers.ask(sysclock::microseconds(), exchange.form);
+    lineAnswers.ask(linePort().nowUs(), exchange.form);
     int number = 1;
     for (int last = std::max(repeatCount, 1), asksAgain = 0;; ++asksAgain) {
         Heard heard;
