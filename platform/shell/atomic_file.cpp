@@ -183,7 +183,7 @@ bool AtomicFile::commitInPlace()
         return true;
     // The file system reported done a write it did not keep: the old bytes go back where they can.
     if (restorable)
-        overwriteInPlace(openForWriting, old, blankLine_, nullptr);
+        putBack(openForWriting, old);
     return false;
 }
 

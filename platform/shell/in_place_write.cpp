@@ -104,13 +104,17 @@ bool overwriteInPlace(const OpenForWriting& open, std::string_view bytes, std::s
             return true;
         }
     }
-    if (old) {
-        onItsOwnDescriptor(open, [&](int descriptor) {
-            return writeAllAt(descriptor, *old, 0) && cutTo(descriptor, static_cast<off_t>(old->size())) &&
-                   fsync(descriptor) == 0;
-        });
-    }
+    if (old)
+        putBack(open, *old);
     return false;
+}
+
+bool putBack(const OpenForWriting& open, const std::string& old)
+{
+    return onItsOwnDescriptor(open, [&](int descriptor) { return syncedWriteAt(descriptor, old, 0); }) &&
+           onItsOwnDescriptor(open, [&](int descriptor) {
+               return cutTo(descriptor, static_cast<off_t>(old.size())) && fsync(descriptor) == 0;
+           });
 }
 
 bool readWhole(int descriptor, std::string& bytes)

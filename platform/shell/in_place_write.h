@@ -27,6 +27,13 @@ using OpenForWriting = std::function<int()>;
 bool overwriteInPlace(const OpenForWriting& open, std::string_view bytes, std::string_view blankLine,
                       const std::string* old);
 
+// Puts `old` back over whatever the file holds after a write that failed or that the file system
+// dropped: written from the start in one pass, then cut to its length, each on a descriptor of its
+// own. Every write starts within the file or at the start of an empty one, which every file system
+// takes: fusefat refuses one that starts at the end of a file, as growing a file cut shorter would.
+// False on any failure.
+bool putBack(const OpenForWriting& open, const std::string& old);
+
 // The whole file open for reading as `descriptor`, read from its start to its end.
 bool readWhole(int descriptor, std::string& bytes);
 

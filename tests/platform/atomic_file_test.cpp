@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -727,24 +729,119 @@ TEST_F(AtomicFileTest, AFileGoneBeforeItsWriteInPlaceOnAStickIsNotMadeAgain)
         GTEST_SKIP() << skipped;
 }
 
+// `bytes` written over the start of the file, through a descriptor of its own, as they would stand
+// had the step that changed them been dropped.
+void writeOverStart(const std::string& path, const std::string& bytes)
+{
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    EXPECT_EQ(pwrite(descriptor, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    EXPECT_EQ(::close(descriptor), 0);
+}
+
+// A small tmpfs mounted on a new folder for the scope's life; mounting needs root.
+class TmpfsMount {
+public:
+    explicit TmpfsMount(const std::string& folder) : folder_(folder)
+    {
+        std::filesystem::create_directory(folder);
+        if (geteuid() != 0)
+            failure_ = "mounting tmpfs needs root";
+        else if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
+            failure_ = std::string("cannot mount tmpfs: ") + strerror(errno);
+    }
+    ~TmpfsMount()
+    {
+        if (failure_.empty())
+            umount2(folder_.c_str(), MNT_DETACH);
+    }
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+    const std::string& failure() const { return failure_; }
+
+private:
+    std::string folder_;
+    std::string failure_;
+};
+
 // A write in place that the file system reports done but does not keep (fusefat drops one that
 // follows a read on the same descriptor) is never reported saved: the file is read back through a
-// descriptor of its own first, and where it does not hold the new content the old goes back. Here
-// another program puts the old bytes back the moment the save has cut the file to its new length.
-TEST_F(AtomicFileTest, AWriteInPlaceTheFileDidNotKeepIsNotReportedSaved)
+// descriptor of its own first, and where it does not hold the new content the old goes back whole,
+// by writes the file system takes (fusefat refuses one that starts at the end of a file shorter
+// than a cluster, as a file cut to a shorter new content is). Here each step's bytes are put back
+// as they stood before it the moment it ends, as if the file system had dropped it; the file keeps
+// its second name where it has one.
+void expectADroppedWriteIsPutBackWhole(const std::string& folder)
 {
-    writeFileBytes("data.txt", "old content");
-    ASSERT_EQ(link("data.txt", "twin.txt"), 0);
-    shell::setSaveHooksForTests({.afterStep = [](SaveStep step) {
-        if (step == SaveStep::cut)
-            writeFileBytes("twin.txt", "old content");
-    }});
-    EXPECT_FALSE(shell::writeFileAtomically("data.txt", "new"));
-    shell::setSaveHooksForTests({});
-    EXPECT_EQ(readFileBytes("data.txt"), "old content");
-    EXPECT_EQ(std::filesystem::hard_link_count("data.txt"), 2u);
-    EXPECT_TRUE(shell::writeFileAtomically("data.txt", "new"));
-    EXPECT_EQ(readFileBytes("twin.txt"), "new");
+    const std::string path = folder + "/data.pmr";
+    const std::string twin = folder + "/twin.pmr";
+    const std::string old = "old content here\n";
+    writeFileBytes(path, old);
+    const bool hardLinks = link(path.c_str(), twin.c_str()) == 0;  // FAT takes no second name
+    struct Case {
+        const char* content;
+        SaveStep dropped;
+    };
+    const Case cases[] = {{"new content\n", SaveStep::placed},
+                          {"new content, longer than the old\n", SaveStep::placed},
+                          {"new content here\n", SaveStep::placed},
+                          {"new content\n", SaveStep::cut}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.content) + (c.dropped == SaveStep::cut ? " (cut dropped)" : ""));
+        writeFileBytes(path, old);
+        std::string before = old;  // the file as it stood before the step that ends next
+        bool dropped = false;
+        shell::setSaveHooksForTests({.afterStep =
+                                         [&](SaveStep step) {
+                                             if (step == c.dropped && !dropped) {
+                                                 dropped = true;
+                                                 writeOverStart(path, before);
+                                             }
+                                             before = readFileBytes(path);
+                                         },
+                                     .rename = refusedRename});
+        EXPECT_FALSE(shell::writeFileAtomically(path, c.content));
+        shell::setSaveHooksForTests({});
+        EXPECT_TRUE(dropped);
+        EXPECT_EQ(readFileBytes(path), old);
+        if (hardLinks) {
+            EXPECT_EQ(std::filesystem::hard_link_count(path), 2u);
+        }
+        EXPECT_EQ(filesInFolder(folder.c_str()), hardLinks ? 2u : 1u);
+    }
+    EXPECT_TRUE(shell::writeFileAtomically(path, "new"));
+    EXPECT_EQ(readFileBytes(hardLinks ? twin : path), "new");
+}
+
+TEST_F(AtomicFileTest, AWriteInPlaceTheFileSystemDroppedIsPutBackWhole)
+{
+    expectADroppedWriteIsPutBackWhole(".");
+}
+
+// The same on tmpfs and on FAT and NTFS sticks through their FUSE drivers.
+TEST_F(AtomicFileTest, AWriteInPlaceDroppedOnTmpfsOrAStickIsPutBackWhole)
+{
+    std::string skipped;
+    for (const char* place : {"tmpfs", "fat", "ntfs"}) {
+        SCOPED_TRACE(place);
+        std::optional<FuseImage> stick;
+        std::optional<TmpfsMount> tmpfs;
+        if (place == std::string("tmpfs"))
+            tmpfs.emplace(place);
+        else
+            stick.emplace(place == std::string("fat") ? FuseImage::Kind::fat : FuseImage::Kind::ntfs, place);
+        const std::string failure = tmpfs ? tmpfs->failure() : stick->failure();
+        if (!failure.empty()) {
+            skipped += std::string(place) + ": " + failure + "; ";
+            continue;
+        }
+        expectADroppedWriteIsPutBackWhole(place);
+        if (stick) {
+            EXPECT_FALSE(stick->hung());
+        }
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
 }
 
 // The file a dangling link points to is made only at the commit, once every byte is there: a save
