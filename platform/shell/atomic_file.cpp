@@ -61,11 +61,9 @@ bool AtomicFile::open(const std::string& path, std::string_view blankLine)
 AtomicFile::Way AtomicFile::chooseWay()
 {
     const int folder = target_.folder();
-    // A rename ignores the target's permissions: a file the user may not write (root may write
-    // any) is refused here as a plain open would refuse it, and one the kernel keeps from the
-    // user's own `echo >` as that would be refused, even to root, who could hand it back.
-    if (target_.exists() &&
-        (faccessat(folder, target_.name().c_str(), W_OK, AT_EACCESS) != 0 || target_.guardedBySticky()))
+    // Refused as a plain open would refuse it, and as the kernel refuses the user's own `echo >`,
+    // even to root, who could hand the file back by a rename.
+    if (target_.exists() && !target_.mayReplaceFound())
         return Way::none;
     // In place where a rename would leave the file's other names with the old content, where the
     // folder would keep the temporary file, or where the rename is sure to fail.
@@ -149,19 +147,37 @@ bool AtomicFile::commitTemporary()
     return true;
 }
 
-// A new file takes its name at once and is never seen under another. One that replaces a file
-// gets a hidden name just before the rename; a rename the system refuses (a bind-mounted target)
-// takes the hidden name away again.
+// A file under a free name takes it at once and is never seen under another. One that replaces a
+// file gets a hidden name just before the rename; a rename the system refuses (a bind-mounted
+// target) takes the hidden name away again. What stands under the name by then is judged by the
+// rule the file found was judged by at the start: another program may have put a file there since
+// (in a shared sticky folder, another user's).
 bool AtomicFile::replaceTarget()
 {
-    if (!target_.exists() && temporary_.linkAs(target_.name()))
+    const SaveTarget::NameNow now = target_.nameNow();
+    if (now == SaveTarget::NameNow::free && temporary_.linkAs(target_.name()))
         return temporary_.close();
-    const std::string name = temporary_.hiddenName();
-    if (name.empty() || renameForSave(target_.folder(), name.c_str(), target_.name().c_str()) != 0)
+    const std::string name = now == SaveTarget::NameNow::refused ? std::string() : temporary_.hiddenName();
+    if (name.empty() || !renameOnto(name, now))
         return false;
     temporary_.release();
     temporary_.close();
     return true;
+}
+
+// A free name is taken without replacing a file put there meanwhile. A file system that renames
+// no other way (EINVAL: FUSE) goes by the look just taken.
+bool AtomicFile::renameOnto(const std::string& hiddenName, SaveTarget::NameNow now)
+{
+    const int folder = target_.folder();
+    const char* name = target_.name().c_str();
+    if (now == SaveTarget::NameNow::free) {
+        if (renameForSave(folder, hiddenName.c_str(), name, RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && (errno != EEXIST || target_.nameNow() != SaveTarget::NameNow::replaceable))
+            return false;
+    }
+    return renameForSave(folder, hiddenName.c_str(), name) == 0;
 }
 
 // The file found, opened anew for each step (one made in its place where it has gone is never

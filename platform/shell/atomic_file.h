@@ -7,8 +7,9 @@
 // a target that is a mount point), the target is written in place instead, in steps that each
 // leave the old or the new content (in_place_write.h), and confirmed by reading it back. No way
 // of saving touches a file the kernel keeps from the user's own `echo >` (another user's file in a
-// shared sticky folder, sticky_folder_guard.h), nor makes again a file that has gone. A link the
-// kernel follows is written through: the file it points to is replaced, or made (save_target.h).
+// shared sticky folder, sticky_folder_guard.h), whether found at the start or put under the name
+// while the save ran, nor makes again a file that has gone. A link the kernel follows is written
+// through: the file it points to is replaced, or made (save_target.h).
 
 #include <string>
 #include <string_view>
@@ -48,6 +49,7 @@ private:
     Way chooseWay();
     bool commitTemporary();
     bool replaceTarget();
+    bool renameOnto(const std::string& hiddenName, SaveTarget::NameNow now);
     bool commitInPlace();
     bool confirmedInPlace();
 

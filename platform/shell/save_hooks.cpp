@@ -17,9 +17,9 @@ void reportSaveStep(SaveStep step)
         hooks.afterStep(step);
 }
 
-int renameForSave(int folder, const char* from, const char* to)
+int renameForSave(int folder, const char* from, const char* to, unsigned flags)
 {
-    return hooks.rename ? hooks.rename(folder, from, to) : renameat(folder, from, folder, to);
+    return hooks.rename ? hooks.rename(folder, from, to, flags) : renameat2(folder, from, folder, to, flags);
 }
 
 std::string hiddenNameForSave(std::string randomName)

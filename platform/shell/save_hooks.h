@@ -20,8 +20,8 @@ enum class SaveStep {
 
 struct SaveHooks {
     std::function<void(SaveStep)> afterStep{};
-    // Stands in for renameat(2) within one folder: -1 with errno set refuses it.
-    std::function<int(int folder, const char* from, const char* to)> rename{};
+    // Stands in for renameat2(2) within one folder: -1 with errno set refuses it.
+    std::function<int(int folder, const char* from, const char* to, unsigned flags)> rename{};
     // Stands in for the random part of the temporary file's hidden names, one call a name.
     std::function<std::string()> hiddenName{};
     bool refuseUnnamedFiles = false;
@@ -35,7 +35,7 @@ void setSaveHooksForTests(SaveHooks hooks);
 
 // For the save code.
 void reportSaveStep(SaveStep step);
-int renameForSave(int folder, const char* from, const char* to);
+int renameForSave(int folder, const char* from, const char* to, unsigned flags = 0);
 std::string hiddenNameForSave(std::string randomName);
 bool unnamedFilesAllowed();
 int attributeChangeError();

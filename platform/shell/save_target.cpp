@@ -113,12 +113,27 @@ bool SaveTarget::stillStands() const
            sameFile(there, info_);
 }
 
-bool SaveTarget::guardedBySticky() const
+bool SaveTarget::mayReplaceFound() const
 {
-    struct stat folder {}, file {};
-    if (fstat(folder_.get(), &folder) != 0 || fstat(found_.get(), &file) != 0)
-        return true;
-    return creatingOpenRefused(folder, file, geteuid(), protectedRegularLevel());
+    struct stat file {};
+    return exists_ && fstat(found_.get(), &file) == 0 && mayReplace(file);
+}
+
+SaveTarget::NameNow SaveTarget::nameNow() const
+{
+    struct stat there {};
+    if (fstatat(folder_.get(), name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? NameNow::free : NameNow::refused;
+    return mayReplace(there) ? NameNow::replaceable : NameNow::refused;
+}
+
+// `file` stands under the name. A rename ignores its permissions, so they are asked here.
+bool SaveTarget::mayReplace(const struct stat& file) const
+{
+    struct stat folder {};
+    return S_ISREG(file.st_mode) && fstat(folder_.get(), &folder) == 0 &&
+           faccessat(folder_.get(), name_.c_str(), W_OK, AT_EACCESS) == 0 &&
+           !creatingOpenRefused(folder, file, geteuid(), protectedRegularLevel());
 }
 
 int SaveTarget::reopen(int access) const

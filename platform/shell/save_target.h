@@ -29,9 +29,15 @@ public:
     const std::string& name() const { return name_; }
     bool exists() const { return exists_; }
     const struct stat& info() const { return info_; }
-    // True where the kernel would refuse the user's own creating open of the file found (another
-    // user's file in a shared sticky folder, fs.protected_regular): no way of saving may touch it.
-    bool guardedBySticky() const;
+    // True where a save may put its bytes in place of the file found: the user may write it (root
+    // may write any) and the kernel would let the user open it to make, which it does not for
+    // another user's file in a shared sticky folder (fs.protected_regular), even to root. No way of
+    // saving touches any other file.
+    bool mayReplaceFound() const;
+    // What stands under the name at the commit, which another program may have changed since the
+    // file was found: nothing, a plain file the same rule lets the save replace, or anything else.
+    enum class NameNow { free, replaceable, refused };
+    NameNow nameNow() const;
     // The file found, opened anew with `access` (O_RDONLY or O_WRONLY), while it still stands under
     // its name; -1 otherwise (errno ENOENT where it has gone). Never makes a file.
     int reopen(int access) const;
@@ -44,6 +50,7 @@ public:
 
 private:
     bool locate(int file, const std::string& path);
+    bool mayReplace(const struct stat& file) const;
     bool stillStands() const;
 
     files::Descriptor folder_;

@@ -332,6 +332,65 @@ TEST_P(SavePathTest, AnotherUsersWritableFileInASharedStickyFolderIsNotWritten)
     base_.clear();
 }
 
+// A new file's name taken by another user while the save writes it, in a shared sticky folder
+// where the kernel keeps that user's file from root's creating open too (fs.protected_regular at 1
+// for a folder anyone may write, at 2 for one its group may write): nothing is renamed over it. The
+// save fails as any refused save does, with its error box (the default settings made at start fail
+// silently), the document stays marked, and the other user's file stays theirs, alone there.
+TEST_P(SavePathTest, ANameAnotherUserTakesInASharedStickyFolderDuringTheSaveIsNotReplaced)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's file needs root to be planted";
+    ProtectedFolders protectedFiles("protected_regular", ProtectedFolders::Start::asFound);
+    if (!protectedFiles.failure().empty())
+        GTEST_SKIP() << protectedFiles.failure();
+    struct Folder {
+        const char* name;
+        mode_t mode;
+        int level;
+    };
+    constexpr gid_t ordinaryGroup = 65534;
+    const Folder folders[] = {{"world", 01777, 1}, {"group", 01770, 2}};
+    const bool settings = kind() == SavePath::settingsAtClose || kind() == SavePath::defaultSettings;
+    for (const Folder& shared : folders) {
+        SCOPED_TRACE(shared.name);
+        ASSERT_TRUE(makeSharedStickyFolder(folder() + shared.name, shared.mode, ordinaryGroup));
+        if (!protectedFiles.turnOn(shared.level))
+            GTEST_SKIP() << protectedFiles.failure();
+        base_ = folder() + shared.name + "/";
+        FilePath = base_;
+        if (settings)
+            std::filesystem::current_path(base_);  // where the settings file is
+        // The document has this name already where "Сохранить" writes it; the file is gone since.
+        writeFileBytes(path(), oldFile(false));
+        prepare();
+        std::filesystem::remove(path());
+        bool taken = false;
+        shell::setSaveHooksForTests({.afterStep = [&](shell::SaveStep step) {
+            if (step != shell::SaveStep::temporaryWritten || taken)
+                return;
+            taken = true;
+            writeFileBytes(path(), "theirs");
+            EXPECT_EQ(chmod(path().c_str(), 0666), 0);
+            EXPECT_EQ(chown(path().c_str(), 1234, 1234), 0);
+        }});
+        save(kind() != SavePath::defaultSettings);
+        shell::setSaveHooksForTests({});
+        EXPECT_TRUE(taken);
+        if (kind() == SavePath::save || kind() == SavePath::saveAs) {
+            EXPECT_EQ(documentState, 2) << "1: saved, 2: still marked";
+        }
+        documentState = 0;  // the document the refused save kept unsaved is dropped without a question
+        EXPECT_EQ(readFileBytes(path()), "theirs");
+        struct stat info {};
+        ASSERT_EQ(stat(path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 1234u);
+        EXPECT_EQ(namesInFolder(), std::set<std::string>{fileName()});
+        std::filesystem::current_path(folder());
+    }
+    base_.clear();
+}
+
 // Refused as a bind-mounted file or an append-only folder refuses it. Each moment of the write in
 // place is looked at as a kill there would leave it: the reader finds the old values or the new
 // ones, never the new followed by the old file's end, and no other file.
@@ -355,7 +414,7 @@ TEST_P(SavePathTest, ARefusedRenameIsWrittenInPlaceEachStepReadingAsOldOrNew)
                             EXPECT_EQ(namesInFolder(), names);
                         }
                     },
-                .rename = [error](int, const char*, const char*) {
+                .rename = [error](int, const char*, const char*, unsigned) {
                     errno = error;
                     return -1;
                 }});

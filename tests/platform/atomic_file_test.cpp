@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -46,7 +47,7 @@ constexpr SaveStep everyStep[] = {SaveStep::temporaryNamed, SaveStep::temporaryW
                                   SaveStep::cut};
 
 // A rename refused as a bind-mounted target (EBUSY) or an append-only folder (EPERM) refuses it.
-int refusedRename(int, const char*, const char*)
+int refusedRename(int, const char*, const char*, unsigned)
 {
     errno = EBUSY;
     return -1;
@@ -331,6 +332,97 @@ TEST_F(AtomicFileTest, AFileInAStickyFolderIsSavedOnlyWhereTheKernelWouldOpenIt)
                 EXPECT_EQ(filesInFolder("world"), 4u);
                 EXPECT_EQ(filesInFolder("group"), 3u);
                 EXPECT_EQ(filesInFolder("own-sticky"), 1u);
+            }
+        }
+    }
+}
+
+// A new file's name taken while the save writes it, in a shared sticky folder: at the commit the
+// save follows the kernel's rule for a creating open as it does for a file found at the start
+// (fs.protected_regular, to root too). Whether the temporary file takes the name by a link or by a
+// rename, and whether the name is taken before the save looks at it or between that look and the
+// rename, nothing the kernel keeps from the user is renamed over: the save fails and the file stays
+// its owner's. Where the kernel would let the user open it, root replaces it as any save would; an
+// ordinary user may replace only their own there. No file is left beside it.
+TEST_F(AtomicFileTest, ANameTakenInAStickyFolderWhileANewFileIsSavedIsReplacedOnlyWhereTheKernelWouldOpenIt)
+{
+    ProtectedFolders protectedFiles("protected_regular", ProtectedFolders::Start::asFound);
+    if (!protectedFiles.failure().empty())
+        GTEST_SKIP() << protectedFiles.failure();
+    constexpr uid_t other = 1234;
+    constexpr uid_t users = 0;  // the saver's own: root's, or handed to the ordinary user
+    constexpr gid_t ordinaryGroup = 65534;
+    struct Folder {
+        const char* name;
+        int guardedFrom;  // the lowest level at which the kernel guards another user's file there
+    };
+    const Folder folders[] = {{"world", 1}, {"group", 2}};
+    ASSERT_TRUE(makeSharedStickyFolder("world"));
+    ASSERT_TRUE(makeSharedStickyFolder("group", 01770, ordinaryGroup));
+    // Where the other file waits to take the name: a folder that is not sticky, so that anyone
+    // may move it out.
+    std::filesystem::create_directory("waiting");
+    ASSERT_EQ(chmod("waiting", 0777), 0);
+    enum class Taken { beforeTheLink, beforeTheLook, beforeTheRename };
+    for (const bool asRoot : {true, false}) {
+        for (const int level : {0, 1, 2}) {
+            if (!protectedFiles.turnOn(level))
+                GTEST_SKIP() << protectedFiles.failure();
+            for (const Folder& shared : folders) {
+                for (const uid_t owner : {other, sharedFolderOwner, users}) {
+                    for (const Taken taken : {Taken::beforeTheLink, Taken::beforeTheLook, Taken::beforeTheRename}) {
+                        SCOPED_TRACE(std::string(asRoot ? "root" : "ordinary user") + ", level " +
+                                     std::to_string(level) + ", " + shared.name + ", owner " +
+                                     std::to_string(owner) + ", taken " + std::to_string(static_cast<int>(taken)));
+                        const std::string path = std::string(shared.name) + "/new.txt";
+                        std::filesystem::remove(path);
+                        writeFileBytes("waiting/theirs.txt", "theirs");
+                        ASSERT_EQ(chmod("waiting/theirs.txt", 0666), 0);
+                        ASSERT_EQ(chown("waiting/theirs.txt", owner, owner), 0);
+                        std::optional<UnprivilegedUser> user;
+                        if (!asRoot) {
+                            std::vector<std::string> othersFiles = {"world", "group"};
+                            if (owner != users)
+                                othersFiles.push_back("waiting/theirs.txt");
+                            user.emplace(folder(), othersFiles);
+                            if (!user->failure().empty())
+                                GTEST_SKIP() << user->failure();
+                        }
+                        const uid_t saver = geteuid();
+                        bool nameTaken = false;
+                        const auto takeTheName = [&] {
+                            if (!std::exchange(nameTaken, true)) {
+                                ASSERT_EQ(rename("waiting/theirs.txt", path.c_str()), 0) << strerror(errno);
+                            }
+                        };
+                        shell::SaveHooks hooks{.refuseUnnamedFiles = taken != Taken::beforeTheLink};
+                        if (taken == Taken::beforeTheRename) {
+                            hooks.rename = [&](int folder, const char* from, const char* to, unsigned flags) {
+                                takeTheName();
+                                return renameat2(folder, from, folder, to, flags);
+                            };
+                        } else {
+                            hooks.afterStep = [&](SaveStep step) {
+                                if (step == SaveStep::temporaryWritten)
+                                    takeTheName();
+                            };
+                        }
+                        shell::setSaveHooksForTests(hooks);
+                        const bool saved = shell::writeFileAtomically(path, "new");
+                        shell::setSaveHooksForTests({});
+                        EXPECT_TRUE(nameTaken);
+                        const bool guarded = owner == other && level >= shared.guardedFrom;
+                        const bool replaced = owner == users || (asRoot && !guarded);
+                        EXPECT_EQ(saved, replaced);
+                        EXPECT_EQ(readFileBytes(path), replaced ? "new" : "theirs");
+                        struct stat info {};
+                        ASSERT_EQ(stat(path.c_str(), &info), 0);
+                        EXPECT_EQ(info.st_uid, replaced || owner == users ? saver : owner);
+                        EXPECT_EQ(filesInFolder(shared.name), 1u);
+                        user.reset();
+                        std::filesystem::remove(path);
+                    }
+                }
             }
         }
     }
@@ -628,7 +720,7 @@ TEST_F(AtomicFileTest, ARefusedRenameEndsInPlaceWithNothingLeftAndEverythingKept
     const ExtendedAttributes attributes = extendedAttributes("data.txt");
     for (const int error : {EBUSY, EPERM, EXDEV, EACCES}) {
         SCOPED_TRACE(error);
-        shell::setSaveHooksForTests({.rename = [error](int, const char*, const char*) {
+        shell::setSaveHooksForTests({.rename = [error](int, const char*, const char*, unsigned) {
             errno = error;
             return -1;
         }});
@@ -1066,9 +1158,9 @@ TEST_F(AtomicFileTest, AMountPointIsWrittenInPlaceWithNoTemporaryFileNamed)
             std::vector<std::size_t> files;
             shell::setSaveHooksForTests({.afterStep = [&](SaveStep) { files.push_back(filesInFolder("mounted")); },
                                          .rename =
-                                             [&](int folder, const char* from, const char* to) {
+                                             [&](int folder, const char* from, const char* to, unsigned flags) {
                                                  ++renames;
-                                                 return renameat(folder, from, folder, to);
+                                                 return renameat2(folder, from, folder, to, flags);
                                              },
                                          .refuseUnnamedFiles = !unnamed});
             const std::string content = unnamed ? "new, longer content" : "short";
