@@ -64,6 +64,17 @@ std::vector<std::string> valuesOf(SavePath path, const std::string& bytes)
     return values;
 }
 
+// Shared sticky folders (as /tmp is) and the lowest level of fs.protected_regular at which the
+// kernel keeps another user's file there from the user's own `echo >`, even root's: 1 in a folder
+// anyone may write, 2 in one its group may write.
+struct GuardedFolder {
+    const char* name;
+    mode_t mode;
+    int level;
+};
+constexpr GuardedFolder guardedFolders[] = {{"world", 01777, 1}, {"group", 01770, 2}};
+constexpr gid_t ordinaryGroup = 65534;
+
 class SavePathTest : public DocumentTest, public ::testing::WithParamInterface<SavePath> {
 protected:
     void TearDown() override
@@ -86,6 +97,15 @@ protected:
     // The folder the files are in, and the working folder, where the settings file is.
     std::string base() const { return base_.empty() ? folder() : base_; }
     std::string path() const { return base() + fileName(); }
+    // Where the saves write from now on: `files` (ending in "/") holds the files and, where the
+    // settings are saved, is the working folder too, where the settings file is.
+    void saveIn(const std::string& files)
+    {
+        base_ = files;
+        FilePath = base_;
+        if (kind() == SavePath::settingsAtClose || kind() == SavePath::defaultSettings)
+            std::filesystem::current_path(base_);
+    }
 
     // A file of the path's format with values of its own, shorter or longer than the one the save
     // writes.
@@ -216,16 +236,12 @@ TEST_P(SavePathTest, ALinkInASharedStickyFolderIsFollowedOnlyWhereTheKernelFollo
     const ProtectedFolders protectedLinks;
     if (!protectedLinks.failure().empty())
         GTEST_SKIP() << protectedLinks.failure();
-    const bool settings = kind() == SavePath::settingsAtClose || kind() == SavePath::defaultSettings;
     for (const bool asRoot : {true, false}) {
         const std::string shared = folder() + (asRoot ? "root-shared" : "user-shared");
         const std::string privateFolder = folder() + (asRoot ? "root-private/" : "user-private/");
         ASSERT_TRUE(makeSharedStickyFolder(shared));
         std::filesystem::create_directory(privateFolder);
-        base_ = shared + "/";
-        FilePath = base_;
-        if (settings)
-            std::filesystem::current_path(base_);  // where the settings file is
+        saveIn(shared + "/");
         for (const bool theirs : {true, false}) {
             for (const bool dangling : {false, true}) {
                 const std::string target = privateFolder + (theirs ? "theirs" : "mine") + (dangling ? "-made" : "-kept");
@@ -276,22 +292,11 @@ TEST_P(SavePathTest, AnotherUsersWritableFileInASharedStickyFolderIsNotWritten)
     ProtectedFolders protectedFiles("protected_regular", ProtectedFolders::Start::asFound);
     if (!protectedFiles.failure().empty())
         GTEST_SKIP() << protectedFiles.failure();
-    struct Folder {
-        const char* name;
-        mode_t mode;
-        int level;
-    };
-    constexpr gid_t ordinaryGroup = 65534;
-    const Folder folders[] = {{"world", 01777, 1}, {"group", 01770, 2}};
-    const bool settings = kind() == SavePath::settingsAtClose || kind() == SavePath::defaultSettings;
-    for (const Folder& shared : folders) {
+    for (const GuardedFolder& shared : guardedFolders) {
         ASSERT_TRUE(makeSharedStickyFolder(folder() + shared.name, shared.mode, ordinaryGroup));
         if (!protectedFiles.turnOn(shared.level))
             GTEST_SKIP() << protectedFiles.failure();
-        base_ = folder() + shared.name + "/";
-        FilePath = base_;
-        if (settings)
-            std::filesystem::current_path(base_);  // where the settings file is
+        saveIn(folder() + shared.name + "/");
         for (const bool asRoot : {true, false}) {
             for (const unsigned owner : {1234u, sharedFolderOwner}) {
                 SCOPED_TRACE(std::string(shared.name) + (asRoot ? ", root" : ", ordinary user") +
@@ -344,23 +349,12 @@ TEST_P(SavePathTest, ANameAnotherUserTakesInASharedStickyFolderDuringTheSaveIsNo
     ProtectedFolders protectedFiles("protected_regular", ProtectedFolders::Start::asFound);
     if (!protectedFiles.failure().empty())
         GTEST_SKIP() << protectedFiles.failure();
-    struct Folder {
-        const char* name;
-        mode_t mode;
-        int level;
-    };
-    constexpr gid_t ordinaryGroup = 65534;
-    const Folder folders[] = {{"world", 01777, 1}, {"group", 01770, 2}};
-    const bool settings = kind() == SavePath::settingsAtClose || kind() == SavePath::defaultSettings;
-    for (const Folder& shared : folders) {
+    for (const GuardedFolder& shared : guardedFolders) {
         SCOPED_TRACE(shared.name);
         ASSERT_TRUE(makeSharedStickyFolder(folder() + shared.name, shared.mode, ordinaryGroup));
         if (!protectedFiles.turnOn(shared.level))
             GTEST_SKIP() << protectedFiles.failure();
-        base_ = folder() + shared.name + "/";
-        FilePath = base_;
-        if (settings)
-            std::filesystem::current_path(base_);  // where the settings file is
+        saveIn(folder() + shared.name + "/");
         // The document has this name already where "Сохранить" writes it; the file is gone since.
         writeFileBytes(path(), oldFile(false));
         prepare();

@@ -255,6 +255,11 @@ bool kernelOpensToMake(const std::string& path)
     return descriptor >= 0;
 }
 
+// Who owns the files and folders of the sticky folder tests.
+constexpr uid_t other = 1234;
+constexpr uid_t users = 0;  // the saver's own: root's, or handed to the ordinary user
+constexpr gid_t ordinaryGroup = 65534;
+
 // In a sticky folder that others may write, fs.protected_regular has the kernel refuse the user's
 // own `echo >` to a file of neither the user nor the folder's owner, to root too: in a folder anyone
 // may write at level 1 and 2, in one its group may write at level 2. The save is refused exactly
@@ -266,8 +271,6 @@ TEST_F(AtomicFileTest, AFileInAStickyFolderIsSavedOnlyWhereTheKernelWouldOpenIt)
     ProtectedFolders protectedFiles("protected_regular", ProtectedFolders::Start::asFound);
     if (!protectedFiles.failure().empty())
         GTEST_SKIP() << protectedFiles.failure();
-    constexpr uid_t other = 1234;
-    constexpr uid_t users = 0;  // the saver's own: root's, or handed to the ordinary user
     struct Case {
         const char* path;
         uid_t owner;
@@ -284,7 +287,6 @@ TEST_F(AtomicFileTest, AFileInAStickyFolderIsSavedOnlyWhereTheKernelWouldOpenIt)
         {"group/mine.txt", users, 0},
         {"own-sticky/theirs.txt", other, 1},  // in the user's own sticky folder
     };
-    constexpr gid_t ordinaryGroup = 65534;
     ASSERT_TRUE(makeSharedStickyFolder("world"));
     ASSERT_TRUE(makeSharedStickyFolder("group", 01770, ordinaryGroup));
     std::filesystem::create_directory("own-sticky");
@@ -349,9 +351,6 @@ TEST_F(AtomicFileTest, ANameTakenInAStickyFolderWhileANewFileIsSavedIsReplacedOn
     ProtectedFolders protectedFiles("protected_regular", ProtectedFolders::Start::asFound);
     if (!protectedFiles.failure().empty())
         GTEST_SKIP() << protectedFiles.failure();
-    constexpr uid_t other = 1234;
-    constexpr uid_t users = 0;  // the saver's own: root's, or handed to the ordinary user
-    constexpr gid_t ordinaryGroup = 65534;
     struct Folder {
         const char* name;
         int guardedFrom;  // the lowest level at which the kernel guards another user's file there
@@ -397,9 +396,9 @@ TEST_F(AtomicFileTest, ANameTakenInAStickyFolderWhileANewFileIsSavedIsReplacedOn
                         };
                         shell::SaveHooks hooks{.refuseUnnamedFiles = taken != Taken::beforeTheLink};
                         if (taken == Taken::beforeTheRename) {
-                            hooks.rename = [&](int folder, const char* from, const char* to, unsigned flags) {
+                            hooks.rename = [&](int in, const char* from, const char* to, unsigned flags) {
                                 takeTheName();
-                                return renameat2(folder, from, folder, to, flags);
+                                return renameat2(in, from, in, to, flags);
                             };
                         } else {
                             hooks.afterStep = [&](SaveStep step) {
