@@ -166,17 +166,18 @@ void readAllAt(std::uint32_t baud, const ReadAllTargets& targets)
     // 15 bytes of 10 bits).
     const double perParameter = static_cast<double>(230400 / baud) + static_cast<double>(115200 / baud);
     const double floor = rows * perParameter;
-    const std::string of = ", median of " + std::to_string(pairs);
     const bool fast = baud == 115200;
     const double wall = bench::median(programMs);
-    bench::report("read all at " + speed + " (" + std::to_string(static_cast<int>(rows)) + " rows)" + of, wall, "ms");
+    bench::report("read all at " + speed + " (" + std::to_string(static_cast<int>(rows)) + " rows), median of " +
+                      std::to_string(pairs) + " runs",
+                  wall, "ms");
     if (unanswered > 0)
         std::printf("  the minimal loops had %d requests unanswered\n", unanswered);
     if (loopsNotRun > 0) {
         // Not measured is not met.
         bench::notMeasured("program / minimal loop at " + speed + ": the minimal loop could not open the port");
     } else {
-        bench::report("  minimal loop, same requests, silence rule and pauses" + of, bench::median(loopMs), "ms");
+        bench::report("  minimal loop, same requests, silence rule and pauses", bench::median(loopMs), "ms");
         bench::report("  program / minimal loop, median of " + std::to_string(pairs) + " pairs run in turn",
                       bench::median(ratios), "x", fast ? targets.versusMinimalLoopAt115200 : targets.versusMinimalLoopAt9600);
         bench::report("    lowest pair", *std::min_element(ratios.begin(), ratios.end()), "x");
@@ -187,7 +188,7 @@ void readAllAt(std::uint32_t baud, const ReadAllTargets& targets)
     bench::report("  wall time / floor (fixed figure " + fixedFigure(fixedFloor) + ", not judged)", wall / floor, "x");
     if (loopsNotRun == 0)
         bench::report("  minimal loop / floor", bench::median(loopMs) / floor, "x");
-    bench::report("  program CPU time / wall time" + of, bench::median(cpuShares), "%", 10.0);
+    bench::report("  program CPU time / wall time", bench::median(cpuShares), "%", 10.0);
     bench::report("  gap between requests, median (floor " + std::to_string(static_cast<int>(perParameter)) + " ms)",
                   quantile(gaps, 0.5), "ms");
     bench::report("  gap between requests, 90th percentile", quantile(gaps, 0.9), "ms");
