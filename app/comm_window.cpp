@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/connection.h"
+#include "app/help_file.h"
 #include "app/loader_table.h"
 #include "app/log_file.h"
 #include "app/log_tags.h"
@@ -13,7 +14,6 @@
 #include "description/description_store.h"
 #include "link/port_scan.h"
 #include "platform/gui/message_box.h"
-#include "platform/help/help_window.h"
 
 namespace {
 using namespace commctl;
@@ -185,7 +185,7 @@ void connectionWindowEvents(const gui::Event& event)
     }
     case timeoutField: takeTimeoutField(); break;
     case attemptsField: setRepeatCount(leadingNumber(gui::text(attemptsField))); break;
-    case helpButton: help::showHelp("Help.chm", "Paramora_Connect.htm"); break;
+    case helpButton: openHelpFile("Paramora_Connect.htm"); break;
     case connectButton: connectDevice(); break;
     case disconnectButton: disconnectDevice(); break;
     case modelList: modelSelected(); break;

@@ -13,7 +13,6 @@
 #include "app/window_ids.h"
 #include "description/description_store.h"
 #include "platform/gui/message_box.h"
-#include "platform/help/help_window.h"
 #include "platform/shell/open_document.h"
 #include "resources/pictures.h"
 
@@ -263,8 +262,6 @@ void toggleMonitorWindow()
     }
     gui::activateWindow(win::main);
 }
-
-void openHelpFile() { help::showHelp("Help.chm"); }
 
 void openManual(int command)
 {

@@ -16,8 +16,7 @@ inline const gui::Rgb colourNotDefault = gui::Rgb::of(175, 250, 250);
 
 // "Монитор": shows or hides the Monitor Window, keeping the Main Window active.
 void toggleMonitorWindow();
-// The help file and the operating manuals.
-void openHelpFile();
+// The operating manuals.
 void openManual(int command);
 // The Wait Window around a long fill.
 void showWaitWindow(bool show);

@@ -7,6 +7,7 @@
 #include "app/connection.h"
 #include "app/document_commands.h"
 #include "app/documents.h"
+#include "app/help_file.h"
 #include "app/in_place_editors.h"
 #include "app/log_file.h"
 #include "app/log_tags.h"

@@ -6,9 +6,19 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
+
+// The middle value (the upper of the two middle ones of an even count); 0 of none.
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 // Median wall time in milliseconds of `runs` calls of `work` (after one warm-up call).
 inline double medianMs(int runs, const std::function<void()>& work)
@@ -20,8 +30,7 @@ inline double medianMs(int runs, const std::function<void()>& work)
         work();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 struct Figure {

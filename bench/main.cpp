@@ -112,9 +112,8 @@ int main(int argc, char** argv)
             bench::notMeasured("documents and read all: the program did not start");
         }
     }
-    int missed = bench::missedTargets();
-    if (wanted("readall-x11"))
-        missed += benchReadAllUnderX11(self.c_str());
+    const int missedUnderX11 = wanted("readall-x11") ? benchReadAllUnderX11(self.c_str()) : 0;
+    const int missed = bench::missedTargets() + missedUnderX11;
 
     std::printf("\n%d of the targets missed\n", missed);
     std::fflush(stdout);

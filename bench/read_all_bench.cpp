@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,13 +42,12 @@ double processCpuMs()
 
 using TimePoint = std::chrono::steady_clock::time_point;
 
-// Each `to[i + shift] - from[i]` in ms, sorted.
-std::vector<double> sortedDifferencesMs(const std::vector<TimePoint>& from, const std::vector<TimePoint>& to, std::size_t shift)
+// Each `to[i + shift] - from[i]` in ms.
+std::vector<double> differencesMs(const std::vector<TimePoint>& from, const std::vector<TimePoint>& to, std::size_t shift)
 {
     std::vector<double> ms;
     for (std::size_t i = 0; i + shift < to.size() && i < from.size(); ++i)
         ms.push_back(std::chrono::duration<double, std::milli>(to[i + shift] - from[i]).count());
-    std::sort(ms.begin(), ms.end());
     return ms;
 }
 
@@ -67,11 +65,60 @@ std::string fixedFigure(double ratio)
     return text;
 }
 
+// The load of the machine moves a single run of either by more than the targets allow: the ratio
+// is judged as the median over pairs of runs taken in turn, program then loop, so that each pair
+// meets much the same load. A pair at 9600 baud takes about 35 s, at 115200 about 3.5 s.
+int pairsAt(std::uint32_t baud) { return baud == 115200 ? 5 : 3; }
+
+struct ProgramRun {
+    double wallMs = 0;
+    double cpuMs = 0;
+    std::vector<double> gaps, answering, paced;
+    std::vector<Bytes> frames;
+};
+
+// One read all of the program, connected for it and disconnected after, so that the minimal loop
+// can take the port; false where it did not connect.
+bool programReadAll(SimulatedDevice& device, std::uint32_t baud, ProgramRun& run)
+{
+    scanComPorts();
+    gui::setState(commctl::portList, 0);
+    gui::setState(commctl::baudList, baudEntry(baud));
+    gui::setState(commctl::modelList, 0);
+    connectDevice();
+    if (connectedPort == 0)
+        return false;
+    gui::treeSelect(ctl::tree, treeItemAll);
+    refreshTableForTree();
+    // What the connection and the refill left for the screen is done before the user clicks.
+    bench::settleScreen(300);
+    device.clearRequests();
+
+    // The program's CPU time is the process's without the simulated device's thread.
+    const double cpuBefore = processCpuMs() - device.answeringCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    readAllParameters();
+    run.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    run.cpuMs = processCpuMs() - device.answeringCpuMs() - cpuBefore;
+    // Between two requests: the device's answer (on a real line also the bytes' time), then the
+    // program's silence wait, work and pause until the next request.
+    const std::vector<TimePoint> requests = device.requestTimes(), answers = device.answerTimes();
+    run.gaps = differencesMs(requests, requests, 1);
+    run.answering = differencesMs(requests, answers, 0);
+    run.paced = differencesMs(answers, requests, 1);
+    run.frames = device.requests();
+    disconnectDevice();
+    return true;
+}
+
+void append(std::vector<double>& all, const std::vector<double>& more) { all.insert(all.end(), more.begin(), more.end()); }
+
 void readAllAt(std::uint32_t baud, const ReadAllTargets& targets)
 {
+    const std::string speed = std::to_string(baud) + " baud";
     SimulatedDevice device({.baud = baud});
     if (!device.start()) {
-        bench::notMeasured("read all at " + std::to_string(baud) + " baud: the simulated device did not start");
+        bench::notMeasured("read all at " + speed + ": the simulated device did not start");
         return;
     }
     setExtraPortCandidates({device.path()}, true);
@@ -80,70 +127,68 @@ void readAllAt(std::uint32_t baud, const ReadAllTargets& targets)
     for (const Parameter& p : parameters)
         device.setHoldingRegister(p.address, static_cast<std::uint16_t>(p.readValue));
     device.setHoldingRegister(0x5504, 18000);
-
-    scanComPorts();
-    gui::setState(commctl::portList, 0);
-    gui::setState(commctl::baudList, baudEntry(baud));
-    gui::setState(commctl::modelList, 0);
-    connectDevice();
-    if (connectedPort == 0) {
-        // A run that measured nothing must not end as "0 of the targets missed".
-        bench::notMeasured("read all at " + std::to_string(baud) + " baud: the program did not connect");
-        setExtraPortCandidates({}, false);
-        return;
-    }
-    gui::treeSelect(ctl::tree, treeItemAll);
-    refreshTableForTree();
-    // What the connection and the refill left for the screen is done before the user clicks.
-    bench::settleScreen(300);
     const auto rows = static_cast<double>(RowToKey.count());
-    device.clearRequests();
 
-    // The program's CPU time is the process's without the simulated device's thread.
-    const double cpuBefore = processCpuMs() - device.answeringCpuMs();
-    const auto start = std::chrono::steady_clock::now();
-    readAllParameters();
-    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const double cpu = processCpuMs() - device.answeringCpuMs() - cpuBefore;
-    // Between two requests: the device's answer (on a real line also the bytes' time), then the
-    // program's silence wait, work and pause until the next request.
-    const std::vector<TimePoint> requests = device.requestTimes(), answers = device.answerTimes();
-    const std::vector<double> gaps = sortedDifferencesMs(requests, requests, 1);
-    const std::vector<double> answering = sortedDifferencesMs(requests, answers, 0);
-    const std::vector<double> paced = sortedDifferencesMs(answers, requests, 1);
-    const std::vector<Bytes> frames = device.requests();
-    disconnectDevice();
-
-    // The same requests again, from a bare loop with no windows, on the same port and device; in
-    // this thread, so with the program's timer slack.
-    device.clearRequests();
-    const MinimalLoopResult minimal = minimalReadLoop(device.path(), baud, frames, waitTimer);
+    const int pairs = pairsAt(baud);
+    std::vector<double> programMs, loopMs, ratios, cpuShares, gaps, answering, paced;
+    int unanswered = 0, loopsNotRun = 0;
+    for (int pair = 0; pair < pairs; ++pair) {
+        ProgramRun run;
+        if (!programReadAll(device, baud, run)) {
+            // A run that measured nothing must not end as "0 of the targets missed".
+            bench::notMeasured("read all at " + speed + ": the program did not connect");
+            setExtraPortCandidates({}, false);
+            return;
+        }
+        // The same requests again, from a bare loop with no windows, on the same port and device; in
+        // this thread, so with the program's timer slack.
+        device.clearRequests();
+        const MinimalLoopResult minimal = minimalReadLoop(device.path(), baud, run.frames, waitTimer);
+        programMs.push_back(run.wallMs);
+        cpuShares.push_back(100.0 * run.cpuMs / run.wallMs);
+        append(gaps, run.gaps);
+        append(answering, run.answering);
+        append(paced, run.paced);
+        unanswered += minimal.unanswered;
+        if (minimal.wallMs <= 0) {
+            ++loopsNotRun;
+            continue;
+        }
+        loopMs.push_back(minimal.wallMs);
+        ratios.push_back(run.wallMs / minimal.wallMs);
+    }
+    std::sort(gaps.begin(), gaps.end());
+    std::sort(answering.begin(), answering.end());
+    std::sort(paced.begin(), paced.end());
 
     // Per parameter: the reply's silence limit and the pause. A pseudo-terminal carries bytes
     // without line time, so the bytes' own time adds nothing here (on a real line it would add
     // 15 bytes of 10 bits).
     const double perParameter = static_cast<double>(230400 / baud) + static_cast<double>(115200 / baud);
     const double floor = rows * perParameter;
-    const std::string at = " at " + std::to_string(baud) + " baud (" + std::to_string(static_cast<int>(rows)) + " rows)";
     const bool fast = baud == 115200;
-    bench::report("read all" + at, wall, "ms");
-    if (minimal.unanswered > 0)
-        std::printf("  the minimal loop had %d requests unanswered\n", minimal.unanswered);
-    if (minimal.wallMs < 0)
-        std::printf("  the minimal loop could not open the port\n");
-    else
-        bench::report("  minimal loop, same requests, silence rule and pauses", minimal.wallMs, "ms");
-    // Not measured is not met.
-    const double versusMinimal =
-        minimal.wallMs > 0 ? wall / minimal.wallMs : std::numeric_limits<double>::infinity();
-    bench::report("  program / minimal loop", versusMinimal, "x",
-                  fast ? targets.versusMinimalLoopAt115200 : targets.versusMinimalLoopAt9600);
+    const double wall = bench::median(programMs);
+    bench::report("read all at " + speed + " (" + std::to_string(static_cast<int>(rows)) + " rows), median of " +
+                      std::to_string(pairs) + " runs",
+                  wall, "ms");
+    if (unanswered > 0)
+        std::printf("  the minimal loops had %d requests unanswered\n", unanswered);
+    if (loopsNotRun > 0) {
+        // Not measured is not met.
+        bench::notMeasured("program / minimal loop at " + speed + ": the minimal loop could not open the port");
+    } else {
+        bench::report("  minimal loop, same requests, silence rule and pauses", bench::median(loopMs), "ms");
+        bench::report("  program / minimal loop, median of " + std::to_string(pairs) + " pairs run in turn",
+                      bench::median(ratios), "x", fast ? targets.versusMinimalLoopAt115200 : targets.versusMinimalLoopAt9600);
+        bench::report("    lowest pair", *std::min_element(ratios.begin(), ratios.end()), "x");
+        bench::report("    highest pair", *std::max_element(ratios.begin(), ratios.end()), "x");
+    }
     bench::report("  floor of the silence rule and the pauses", floor, "ms");
     const double fixedFloor = fast ? targets.floorAt115200 : targets.floorAt9600;
     bench::report("  wall time / floor (fixed figure " + fixedFigure(fixedFloor) + ", not judged)", wall / floor, "x");
-    if (minimal.wallMs > 0)
-        bench::report("  minimal loop / floor", minimal.wallMs / floor, "x");
-    bench::report("  program CPU time / wall time", 100.0 * cpu / wall, "%", 10.0);
+    if (loopsNotRun == 0)
+        bench::report("  minimal loop / floor", bench::median(loopMs) / floor, "x");
+    bench::report("  program CPU time / wall time", bench::median(cpuShares), "%", 10.0);
     bench::report("  gap between requests, median (floor " + std::to_string(static_cast<int>(perParameter)) + " ms)",
                   quantile(gaps, 0.5), "ms");
     bench::report("  gap between requests, 90th percentile", quantile(gaps, 0.9), "ms");

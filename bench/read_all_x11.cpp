@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,8 +42,10 @@ void waitUntilExposed(int window)
 
 int readAllX11Child()
 {
-    if (!startProgram())
-        return 1;
+    if (!startProgram()) {
+        bench::notMeasured("read all under Xvfb: the program did not start");
+        return bench::missedTargets();
+    }
     waitUntilExposed(win::main);
     benchReadAll("Read all under Xvfb with openbox, Monitor Window hidden", underX11);
     toggleMonitorWindow();
@@ -63,14 +66,17 @@ int benchReadAllUnderX11(const char* self)
     }
     int status = 0;
     const bool ended = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+    // A section that measured nothing is no section met.
     if (ended && WEXITSTATUS(status) == skipped) {
-        std::printf("\nRead all under Xvfb: skipped (see above; bash tools/install-deps.sh installs the tools)\n");
+        bench::section("Read all under Xvfb");
+        bench::notMeasured("read all under Xvfb: a tool is missing (see above; bash tools/install-deps.sh installs them)");
         return 0;
     }
     // The child's exit code is the number of its targets missed.
     if (!ended || WEXITSTATUS(status) > mostMissed) {
-        std::printf("\nRead all under Xvfb: the run did not finish (exit status %d)\n", status);
-        return 1;
+        bench::section("Read all under Xvfb");
+        bench::notMeasured("read all under Xvfb: the run did not finish (wait status " + std::to_string(status) + ")");
+        return 0;
     }
     return WEXITSTATUS(status);
 }

@@ -15,7 +15,8 @@ struct ReadAllTargets {
 };
 void benchReadAll(const char* title, const ReadAllTargets& targets);
 // Runs the read-all figures under Xvfb with openbox in a child process (bench/under_x11.sh), with
-// the Monitor Window hidden and shown; returns the number of targets the child missed.
+// the Monitor Window hidden and shown; returns the number of targets the child missed. Where the
+// child measured nothing (a tool missing, the run cut short), that is one figure not measured here.
 int benchReadAllUnderX11(const char* self);
 
 // The child side of the start-up measurement: starts the program, reports when the Main Window

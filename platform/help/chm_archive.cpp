@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 #include "platform/files/descriptor.h"
@@ -36,6 +37,8 @@ ChmArchive::ChmArchive(const std::string& path)
     const files::Descriptor checked(files::openRegularFile(path, O_RDONLY));
     if (checked.get() >= 0)
         file_ = chm_open(files::pathOfDescriptor(checked.get()).c_str());
+    else
+        missing_ = errno == ENOENT;
 }
 
 ChmArchive::~ChmArchive()

@@ -17,6 +17,8 @@ public:
     ChmArchive& operator=(const ChmArchive&) = delete;
 
     bool isOpen() const { return file_ != nullptr; }
+    // Not open because no file has that name (rather than one that is no help file or is refused).
+    bool missing() const { return missing_; }
     // The bytes of an object such as "/Paramora_Connect.htm"; nullopt when absent.
     std::optional<std::string> read(const std::string& objectPath) const;
     // The topic the file opens at: its recorded default topic, else its first page.
@@ -29,6 +31,7 @@ private:
     std::optional<std::string> systemRecord(unsigned code) const;
 
     ::chmFile* file_ = nullptr;
+    bool missing_ = false;
 };
 
 }  // namespace help

@@ -49,16 +49,16 @@ private:
 QPointer<HelpBrowser> window;
 }  // namespace
 
-void showHelp(const std::string& chmPath, const std::string& topic)
+HelpShown showHelp(const std::string& chmPath, const std::string& topic)
 {
     auto archive = std::make_unique<ChmArchive>(chmPath);
     if (!archive->isOpen())
-        return;
+        return archive->missing() ? HelpShown::fileMissing : HelpShown::fileUnreadable;
     std::string page = topic.empty() ? archive->defaultTopic() : topic;
     if (!page.empty() && page.front() != '/')
         page.insert(page.begin(), '/');
     if (page.empty() || !archive->read(page))
-        return;
+        return HelpShown::topicMissing;
     gui::initialise();
     closeHelp();
     window = new HelpBrowser(std::move(archive));
@@ -69,6 +69,7 @@ void showHelp(const std::string& chmPath, const std::string& topic)
     window->setSource(url, QTextDocument::HtmlResource);
     window->show();
     window->raise();
+    return HelpShown::shown;
 }
 
 std::string shownTopic() { return window ? window->source().path().toStdString() : std::string(); }

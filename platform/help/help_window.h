@@ -6,9 +6,15 @@
 
 namespace help {
 
-// Shows the topic (the file's default topic when empty). A missing or unreadable file or topic
-// shows nothing and reports nothing.
-void showHelp(const std::string& chmPath, const std::string& topic = {});
+enum class HelpShown {
+    shown,
+    fileMissing,     // no file of that name
+    fileUnreadable,  // there, but not a help file that can be read (nor a plain file)
+    topicMissing,    // the file has no such topic (or, asked for none, no page to open at)
+};
+
+// Shows the topic (the file's default topic when empty); otherwise shows nothing and says why.
+HelpShown showHelp(const std::string& chmPath, const std::string& topic = {});
 
 // The topic on screen, or empty when the help window is closed or was never opened (tests).
 std::string shownTopic();

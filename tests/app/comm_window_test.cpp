@@ -199,10 +199,22 @@ TEST_F(CommWindow, FieldsHelpAndCloseBox)
     pump();
     EXPECT_EQ(repeatCount, 4);
 
+    // "?" names the help file it looked for where it cannot show its topic.
+    const std::string helpFile = std::filesystem::canonical(folder()).string() + "/Help.chm";
+    clickButton(helpButton);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Ошибка");
+    EXPECT_EQ(messages[0].text, "Файл справки не найден\r" + helpFile);
     const auto fixtures = std::filesystem::path(PARAMORA_TEST_FIXTURES).parent_path().parent_path() / "platform/fixtures";
-    std::filesystem::copy_file(fixtures / "Help.chm", folder() + "Help.chm");
+    std::filesystem::copy_file(fixtures / "Western.chm", helpFile);
+    clickButton(helpButton);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, "В файле справки нет раздела Paramora_Connect.htm\r" + helpFile);
+    EXPECT_EQ(help::shownTopic(), "");
+    std::filesystem::copy_file(fixtures / "Help.chm", helpFile, std::filesystem::copy_options::overwrite_existing);
     clickButton(helpButton);
     EXPECT_EQ(help::shownTopic(), "/Paramora_Connect.htm");
+    EXPECT_EQ(messages.size(), 2u);
     help::closeHelp();
 
     gui::windowWidget(win::comm)->close();

@@ -9,6 +9,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "app/program_shell.h"
@@ -17,6 +19,7 @@
 #include "app/window_ids.h"
 #include "description/description_store.h"
 #include "platform/gui/gui.h"
+#include "platform/help/help_window.h"
 #include "tests/support/app_harness.h"
 
 namespace {
@@ -339,6 +342,51 @@ TEST_F(MainWindowTest, AboutDisablesTheMainWindowUntilClosedAndTogglesTheTerms)
 }  // namespace
 
 namespace {
+
+// "Справка" shows the help file beside the program, or names the file it looked for and says why not.
+TEST_F(MainWindowTest, HelpShowsTheFileOrNamesTheFileItLookedFor)
+{
+    const std::string helpFile = std::filesystem::canonical(folder()).string() + "/Help.chm";
+    const std::string fixture =
+        (std::filesystem::path(PARAMORA_TEST_FIXTURES).parent_path().parent_path() / "platform/fixtures/Help.chm").string();
+    const struct {
+        const char* what;
+        std::function<void()> place;
+        std::string message;
+    } cases[] = {
+        {"none", [] {}, "Файл справки не найден\r" + helpFile},
+        {"not a help file", [] { writeFileBytes("Help.chm", "Справка\n"); }, "Невозможно открыть файл справки\r" + helpFile},
+        {"a folder",
+         [&] {
+             std::filesystem::remove(helpFile);
+             std::filesystem::create_directory(helpFile);
+         },
+         "Невозможно открыть файл справки\r" + helpFile},
+        {"a help file",
+         [&] {
+             std::filesystem::remove(helpFile);
+             std::filesystem::copy_file(fixture, helpFile);
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        c.place();
+        triggerMenu(cmd::help);
+        if (c.message.empty()) {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(help::shownTopic(), "/index.htm");
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].title, "Ошибка");
+            EXPECT_EQ(messages[0].text, c.message);
+            EXPECT_EQ(messages[0].icon, gui::Icon::Error);
+            EXPECT_EQ(help::shownTopic(), "");
+        }
+    }
+    help::closeHelp();
+}
 
 TEST_F(MainWindowTest, TheWindowCannotBeMadeSmallerThanItsMinimum)
 {

@@ -50,7 +50,7 @@ const NamedFile namedFiles[] = {
      [](const std::string& path) { EXPECT_FALSE(shell::writeFileAtomically(path, "new")); }},
     {"the help file", "Help.chm",
      [](const std::string& path) {
-         help::showHelp(path);
+         EXPECT_EQ(help::showHelp(path), help::HelpShown::fileUnreadable);
          EXPECT_EQ(help::shownTopic(), "");
      }},
     {"a port's lock file", "LCK..ttyUSB7",

@@ -7,6 +7,7 @@
 #include "platform/gui/gui.h"
 #include "platform/help/chm_archive.h"
 #include "platform/help/help_window.h"
+#include "tests/support/working_folder.h"
 
 namespace {
 
@@ -108,13 +109,36 @@ TEST(HelpWindow, FollowedLinksAreDecodedByTheirOwnCharset)
     help::closeHelp();
 }
 
-TEST(HelpWindow, MissingFileOrTopicShowsNothing)
+class HelpWindowFiles : public WorkingFolderTest {};
+
+// Whatever stops it, nothing is shown and the caller is told which: no file, a file that is no
+// help file, or a help file without the topic.
+TEST_F(HelpWindowFiles, WhatIsNotShownSaysWhy)
 {
     gui::initialise();
-    help::showHelp("/nonexistent/Help.chm");
-    EXPECT_EQ(help::shownTopic(), "");
-    help::showHelp(fixture, "No_Such_Topic.htm");
-    EXPECT_EQ(help::shownTopic(), "");
+    writeFileBytes("Empty.chm", "");
+    writeFileBytes("Text.chm", "Справка\n");
+    writeFileBytes("Truncated.chm", readFileBytes(fixture).substr(0, 100));
+    const struct {
+        std::string path;
+        std::string topic;
+        help::HelpShown shown;
+    } cases[] = {
+        {folder() + "Help.chm", "", help::HelpShown::fileMissing},
+        {"/nonexistent/Help.chm", "Paramora_Connect.htm", help::HelpShown::fileMissing},
+        {"Empty.chm", "", help::HelpShown::fileUnreadable},
+        {"Text.chm", "Paramora_Connect.htm", help::HelpShown::fileUnreadable},
+        {"Truncated.chm", "", help::HelpShown::fileUnreadable},
+        {folder(), "", help::HelpShown::fileUnreadable},
+        {fixture, "No_Such_Topic.htm", help::HelpShown::topicMissing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.topic);
+        EXPECT_EQ(help::showHelp(c.path, c.topic), c.shown);
+        EXPECT_EQ(help::shownTopic(), "");
+    }
+    EXPECT_EQ(help::showHelp(fixture), help::HelpShown::shown);
+    help::closeHelp();
 }
 
 TEST(ChmArchive, ReadsObjectsAndRefusesMissingOnes)

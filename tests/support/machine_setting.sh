@@ -8,15 +8,17 @@
 # moment the holder lets go.
 
 # hold_machine_setting SETTING SCRIPT [ARGUMENT...]: runs the check SCRIPT again under the lock and
-# ends with its exit code; in that run it returns at once. Waits by the clock, ten minutes at most,
-# and then says who held the lock.
+# ends with its exit code; in that run it returns at once. Waits by the clock, at most the seconds
+# PARAMORA_SETTING_LOCK_WAIT says (tests/CMakeLists.txt, below the check's own time limit), and
+# then says who held the lock.
 hold_machine_setting() {
-    local setting=$1 status=0
+    local setting=$1 status=0 wait=${PARAMORA_SETTING_LOCK_WAIT:-}
     shift
     [ "${PARAMORA_HELD_SETTING:-}" = "$setting" ] && return 0
-    PARAMORA_HELD_SETTING=$setting flock -o -w 600 -E 75 "/proc/sys/fs/$setting" bash "$@" || status=$?
+    [[ "$wait" =~ ^[0-9]+$ ]] || { echo "PARAMORA_SETTING_LOCK_WAIT does not say how long to wait for the lock"; exit 1; }
+    PARAMORA_HELD_SETTING=$setting flock -o -w "$wait" -E 75 "/proc/sys/fs/$setting" bash "$@" || status=$?
     [ "$status" != 75 ] ||
-        echo "FAIL: fs.$setting was not free for ten minutes: held by $(lock_holders "/proc/sys/fs/$setting")"
+        echo "FAIL: fs.$setting was not free for $wait s: held by $(lock_holders "/proc/sys/fs/$setting")"
     exit "$status"
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -13,8 +14,10 @@
 
 namespace {
 
-// Far longer than any test holds a setting, even under the sanitizers on a busy machine.
-constexpr auto patience = std::chrono::minutes(10);
+// Far longer than any test holds a setting, even under the sanitizers on a busy machine, and
+// shorter than the test's own time limit (tests/CMakeLists.txt sets both). The waits of one process
+// share it, so that a run of a whole test program ends its waiting in that time too.
+std::chrono::steady_clock::duration waitLeft = std::chrono::seconds(PARAMORA_SETTING_LOCK_WAIT);
 
 }  // namespace
 
@@ -31,8 +34,12 @@ ProtectedFolders::ProtectedFolders(const std::string& setting, Start start)
         return;
     }
     std::string why;
-    if (!lockInTurn(lock_.get(), patience, why)) {
-        failure_ = "fs." + setting_ + " was not free for ten minutes: " + why;
+    const auto began = std::chrono::steady_clock::now();
+    const bool locked = lockInTurn(lock_.get(), waitLeft, why);
+    waitLeft -= std::min(waitLeft, std::chrono::steady_clock::now() - began);
+    if (!locked) {
+        failure_ = "fs." + setting_ + " was not free for as long as this test program waits (" +
+                   std::to_string(PARAMORA_SETTING_LOCK_WAIT) + " s in all): " + why;
         ADD_FAILURE() << failure_;
         return;
     }
