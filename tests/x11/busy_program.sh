@@ -95,10 +95,20 @@ x11_give_input() {
 
 # Between two pieces of input given to the idle program, waits as a user would for the program to
 # show what the first one did (the command given says how: a log line, a window); input given to a
-# busy program comes at once.
+# busy program comes at once, once the window manager has passed on what came before it.
 x11_step() {
-    [ "$X11_GIVE_STATE" != idle ] || x11_wait_until "idle, the program did not show what the input did ($*)" "$@"
+    if [ "$X11_GIVE_STATE" = idle ]; then
+        x11_wait_until "idle, the program did not show what the input did ($*)" "$@"
+    else
+        x11_wm_passed_input_on
+    fi
 }
+
+# A window manager that activates a window on a click holds the pointer until it has acted on the
+# click (kwin, openbox), while keys typed meanwhile reach the program at once: a manager a busy
+# machine kept waiting for longer than the user's pause would hand the program keys before the
+# clicks given first. The next piece of input is given once the manager has passed on the last.
+x11_wm_passed_input_on() { x11_wm_sync; }
 
 # P3.2 shown afresh, the set cell of P3.2.04 (a coded parameter) showing its field, which a click
 # into (x11_click_coded_field) opens the value editor window with.
@@ -163,6 +173,7 @@ x11_step_up() {
     if [ "$X11_GIVE_STATE" = idle ]; then
         x11_wait_until "idle, the window did not come up ($*)" "$@"
     else
+        x11_wm_passed_input_on
         sleep "$user_waits_for_window_s"
     fi
 }
