@@ -60,10 +60,11 @@ x11_show_p2() {
 x11_tree_shows() { grep -a "#Tree_Parameters" Paramora.log | tail -n1 | grep -qF "#Tree_Parameters = $1"; }
 
 # Runs the command given, which gives input, with the program in the state named: idle; stopped
-# (SIGSTOP before, SIGCONT once the window manager has handled all of it); or reading, during a
-# read all, which must still run once the input has been given. Every state starts from P2 shown,
-# or as the function X11_GIVE_FROM names leaves the program; X11_GIVEN_AT then marks the log. X and
-# Y are the Main Window's.
+# (SIGSTOP before, SIGCONT once the window manager has handled all of it); stalled, stopped as the
+# window manager is too, as a loaded machine keeps both from running, the manager running only to
+# pass on each piece of input before the next; or reading, during a read all, which must still run
+# once the input has been given. Every state starts from P2 shown, or as the function X11_GIVE_FROM
+# names leaves the program; X11_GIVEN_AT then marks the log. X and Y are the Main Window's.
 x11_give_input() {
     local state=$1 before
     shift
@@ -76,6 +77,14 @@ x11_give_input() {
         stopped)
             x11_signal_program STOP
             "$@"
+            x11_wm_sync
+            x11_signal_program CONT
+            ;;
+        stalled)
+            x11_signal_program STOP
+            own_signal wm STOP
+            "$@"
+            own_signal wm CONT
             x11_wm_sync
             x11_signal_program CONT
             ;;
@@ -104,11 +113,16 @@ x11_step() {
     fi
 }
 
-# A window manager that activates a window on a click holds the pointer until it has acted on the
-# click (kwin, openbox), while keys typed meanwhile reach the program at once: a manager a busy
-# machine kept waiting for longer than the user's pause would hand the program keys before the
-# clicks given first. The next piece of input is given once the manager has passed on the last.
-x11_wm_passed_input_on() { x11_wm_sync; }
+# A window manager holds the pointer after a click until it has acted on it (openbox on every click
+# into a window, kwin on one into a window that is not active), while keys typed meanwhile reach the
+# program at once: a manager a loaded machine kept from running longer than the user's pause hands
+# the program keys before the clicks given first. The next piece of input is given once the manager
+# has passed on the one before (in the stalled state it runs only for that).
+x11_wm_passed_input_on() {
+    [ "$X11_GIVE_STATE" != stalled ] || own_signal wm CONT
+    x11_wm_sync
+    [ "$X11_GIVE_STATE" != stalled ] || own_signal wm STOP
+}
 
 # P3.2 shown afresh, the set cell of P3.2.04 (a coded parameter) showing its field, which a click
 # into (x11_click_coded_field) opens the value editor window with.

@@ -11,13 +11,15 @@
 # - "Прочитать" over "Все параметры" and a click on "Нет" of the question it asks: nothing is read.
 # A window that a window held input opened opens in turn takes the held keys after it: File,
 # "Открыть", the name of a file that is not there, Return, Return (the box about the missing file)
-# and Escape leave no window. Each is given to the idle program, to the stopped one and, where the
-# program can be reading, during a read all; clicks go where the windows are on the idle program.
+# and Escape leave no window. Each is given to the idle program, to the stopped one (the window
+# manager stopped too, once) and, where the program can be reading, during a read all; clicks go
+# where the windows are on the idle program.
 source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/busy_program.sh"
 x11_require import convert compare
 x11_start
 x11_start_connected_program
+[[ " ${x11_give_states[*]} " != *" stopped "* ]] || x11_give_states+=(stalled)
 
 # Sets PLACE_X and PLACE_Y to where the window named $1, opened by the command $2 on the idle
 # program, shows its inner area; the window is closed again as its close box does.
@@ -38,6 +40,7 @@ comm_timeout_5() {
     open_comm
     x11_step_window "^Настройки подключения$"
     xdotool mousemove $((COMM_X + 228)) $((COMM_Y + 235)) click 1  # before the time-out's first digit
+    x11_wm_passed_input_on
     xdotool key 5
 }
 # The time-out field and the number of attempts below it, as width height x y.
