@@ -9,6 +9,18 @@
 namespace {
 
 constexpr std::int64_t drainLimitMs = 2000;
+// How long one look at the line may block.
+constexpr std::int64_t lookEveryUs = 5'000;
+
+std::int64_t lastSeenQuietUs = 0;
+
+bool lineQuietNow()
+{
+    if (linePort().bytesWaitingIn() > 0)
+        return false;
+    lastSeenQuietUs = linePort().nowUs();
+    return true;
+}
 
 // Reads `count` waiting bytes: as many as fit go to `into` (of `size` bytes) at `at`, the rest is
 // dropped. Returns the bytes stored.
@@ -54,8 +66,10 @@ CollectedReply collectUntilSilenceInto(std::uint8_t* into, int size, std::int64_
             }
         }
         const std::int64_t quiet = linePort().nowUs() - lastByte;
-        if (quiet > limitUs || linePort().lost())
+        if (quiet > limitUs || linePort().lost()) {
+            lineQuietNow();
             return reply;
+        }
         linePort().waitForAnyInput(limitUs - quiet + 1);
     }
 }
@@ -78,8 +92,10 @@ CollectedReply collectLinesInto(std::uint8_t* into, int size, std::int64_t gapMs
             continue;
         }
         const std::int64_t quiet = linePort().nowUs() - lastByte;
-        if ((lineEnded && quiet > silenceUs) || quiet > gapMs * 1000 || linePort().lost())
+        if ((lineEnded && quiet > silenceUs) || quiet > gapMs * 1000 || linePort().lost()) {
+            lineQuietNow();
             return reply;
+        }
         linePort().waitForAnyInput((lineEnded ? silenceUs : gapMs * 1000) - quiet + 1);
     }
 }
@@ -90,7 +106,7 @@ void discardStaleInput()
 {
     std::array<std::uint8_t, 256> scratch;
     // Bounded: a line that never stops talking must not keep the request from being sent.
-    for (int round = 0; round < 64 && linePort().bytesWaitingIn() > 0; ++round)
+    for (int round = 0; round < 64 && !lineQuietNow(); ++round)
         if (linePort().read(scratch.data(), scratch.size()) <= 0)
             break;
 }
@@ -104,19 +120,22 @@ void sendFrame(const std::uint8_t* frame, int length)
     while (linePort().bytesWaitingOut() > 0 && !linePort().lost()
            && linePort().nowUs() / 1000 - start <= drainLimitMs)
         linePort().sleepUs(100);
+    lineQuietNow();
 }
 
 bool awaitByteUntil(std::int64_t deadlineUs)
 {
     for (;;) {
-        if (linePort().bytesWaitingIn() > 0)
+        if (!lineQuietNow())
             return true;
-        const std::int64_t now = linePort().nowUs();
+        const std::int64_t now = lastSeenQuietUs;
         if (now > deadlineUs || linePort().lost())
             return false;
-        linePort().waitForAnyInput(deadlineUs - now + 1);
+        linePort().waitForAnyInput(std::min(deadlineUs - now + 1, lookEveryUs));
     }
 }
+
+std::int64_t lineLastSeenQuietUs() { return lastSeenQuietUs; }
 
 CollectedReply collectUntilSilence(std::int64_t silenceMs)
 {

@@ -26,6 +26,11 @@ CollectedReply collectUntilSilence(std::int64_t silenceMs);
 // burst.
 CollectedReply collectAsciiLines(std::int64_t gapMs, std::int64_t silenceMs);
 
-// Waits until a byte arrives or the clock (sysclock::microseconds) passes `deadlineUs`. True when a
-// byte is waiting; false once the deadline has passed or the port is gone.
+// Waits until a byte arrives or the clock passes `deadlineUs`. True when a byte is waiting; false
+// once the deadline has passed or the port is gone. The line is looked at every few milliseconds
+// however long the wait, so that a byte found after a longer gap was not read as it came: the
+// program was kept from running (stopped, or a loaded machine).
 bool awaitByteUntil(std::int64_t deadlineUs);
+
+// When the line was last seen with nothing waiting: a burst read after it came after that.
+std::int64_t lineLastSeenQuietUs();

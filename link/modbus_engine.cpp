@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "link/ascii_framing.h"
 #include "link/line_io.h"
@@ -54,17 +55,21 @@ struct Exchange {
     std::array<std::uint8_t, linkBufferSize> body{};  // ASCII: the request without its checksum
     ExpectedReply expected;
     QuestionForm form;
-    std::int64_t lastFrameUs = 0;
     // It has its answer (or an exception that ends the attempts): what else comes is not shown.
     bool settled = false;
-    bool heardReply = false;  // some reply (not noise) came while it was in hand
+};
+
+// A reply of the request's own that waits for the line's quiet before it is taken.
+struct PendingReply {
+    std::vector<std::uint8_t> bytes;
+    std::int64_t replyMs = 0;
 };
 
 // What came in one or more bursts, as far as the request in hand is concerned.
 struct Heard {
-    std::optional<ReplyCheck> own;  // its own reply, checked (never once it is settled)
-    bool doubt = false;             // a reply no one can pair: the line must be waited quiet
-    std::int64_t doubtUs = 0;
+    std::optional<ReplyCheck> own;       // its own reply, checked (never once it is settled)
+    std::optional<PendingReply> pending;
+    bool doubt = false;                  // a reply no one can pair: the line must be waited quiet
 };
 
 // The received characters as they stand; the line end and other control bytes would break the
@@ -89,10 +94,28 @@ std::string shownBytes(const Exchange& exchange, const std::uint8_t* bytes, int 
     return exchange.ascii ? asciiText(bytes, length) : hexBytesText(bytes, static_cast<std::size_t>(length));
 }
 
+// Noise may be a whole buffer long: its first bytes and its length say enough.
+std::string shownNoise(const Exchange& exchange, const std::uint8_t* bytes, int length)
+{
+    constexpr int shownAtMost = 16;
+    if (length <= shownAtMost)
+        return shownBytes(exchange, bytes, length);
+    return shownBytes(exchange, bytes, shownAtMost) + " … (" + std::to_string(length) + " байт)";
+}
+
 void traceReply(const Exchange& exchange, std::int64_t replyMs, const std::string& shown)
 {
     traceLine("Ответ через " + std::to_string(replyMs) +
               (exchange.direction == RequestDirection::Read ? " мс: " : " мс : ") + shown);
+}
+
+// A reply no one can pair. Once the request has its answer, it takes nothing back.
+void traceDoubt(const Exchange& exchange, std::int64_t replyMs, const std::string& shown)
+{
+    if (exchange.settled)
+        traceLine("Лишний ответ через " + std::to_string(replyMs) + " мс: " + shown);
+    else
+        traceLine("Ответ не принят, неясно, на какой запрос: " + shown);
 }
 
 // The request's own reply, placed where the checks read it, traced and checked.
@@ -115,54 +138,104 @@ bool isAnotherDevicesFrame(const Exchange& exchange, const std::uint8_t* frame, 
     return address != exchange.expected.address;
 }
 
-// One burst, whose first byte was seen at `firstByteUs`, `live` when it came while the line was
-// listened to (not found waiting after the program was busy between requests): collected, split
-// into what it holds, and each part dealt with. `settingAside`: the line is being waited quiet after
-// a doubt, so no reply is taken or counted.
-Heard takeBurst(Exchange& exchange, std::int64_t firstByteUs, bool live, bool settingAside = false)
-{
-    const CollectedReply burst = exchange.ascii ? collectAsciiLines(asciiGapMs(), silenceLimitMs())
-                                                : collectUntilSilence(silenceLimitMs());
+// One burst off the line, split into what it holds.
+struct Burst {
     std::array<std::uint8_t, linkBufferSize> bytes{};
-    std::copy(incomingBuffer, incomingBuffer + burst.length, bytes.begin());
-    const std::vector<BurstPiece> pieces = exchange.ascii
-        ? splitAsciiBurst(bytes.data(), burst.length, exchange.expected)
-        : splitRtuBurst(bytes.data(), burst.length, exchange.expected);
-    Heard heard;
-    for (const BurstPiece& piece : pieces) {
-        const std::uint8_t* at = bytes.data() + piece.offset;
-        const std::string shown = shownBytes(exchange, at, piece.length);
+    std::vector<BurstPiece> pieces;
+
+    bool holdsReply() const
+    {
+        return std::any_of(pieces.begin(), pieces.end(), [](const BurstPiece& piece) { return piece.kind != BurstPiece::Kind::Noise; });
+    }
+};
+
+Burst collectBurst(const Exchange& exchange)
+{
+    const CollectedReply collected = exchange.ascii ? collectAsciiLines(asciiGapMs(), silenceLimitMs())
+                                                    : collectUntilSilence(silenceLimitMs());
+    Burst burst;
+    std::copy(incomingBuffer, incomingBuffer + collected.length, burst.bytes.begin());
+    burst.pieces = exchange.ascii ? splitAsciiBurst(burst.bytes.data(), collected.length, exchange.expected)
+                                  : splitRtuBurst(burst.bytes.data(), collected.length, exchange.expected);
+    return burst;
+}
+
+enum class Listening {
+    ForAnswers,   // the request's own, or a doubt
+    Aside,        // the line is waited quiet after a doubt: nothing is taken or counted
+    BeforeFrame,  // nothing was ever asked on the port: what waits is stale, dropped unseen
+};
+
+// A piece further into a burst came as much later as the bytes before it took on the line.
+ReplyTime pieceTime(const ReplyTime& burst, const BurstPiece& piece)
+{
+    const std::int64_t byteUs = std::int64_t{10'000'000} / std::max<std::uint32_t>(portBaud, 1);
+    const std::int64_t laterUs = piece.offset * byteUs;
+    return {burst.afterUs + laterUs, burst.heardUs + laterUs, burst.heardUs};
+}
+
+// Each part of a burst that came at `time`, dealt with, after what was `heard` before it.
+Heard takeBurst(Exchange& exchange, const Burst& burst, const ReplyTime& time, Listening listening, Heard heard = {})
+{
+    const BurstPiece* lastReply = nullptr;
+    for (const BurstPiece& piece : burst.pieces) {
+        const std::uint8_t* at = burst.bytes.data() + piece.offset;
+        if (listening == Listening::BeforeFrame)
+            continue;
         if (piece.kind == BurstPiece::Kind::Noise) {
             if (!exchange.settled)
-                traceLine("Помехи на линии: " + shown);
+                traceLine("Помехи на линии: " + shownNoise(exchange, at, piece.length));
             continue;
         }
-        if (settingAside) {
-            traceLine("Ответ не принят, неясно, на какой запрос: " + shown);
+        const std::string shown = shownBytes(exchange, at, piece.length);
+        // The same reply twice back to back, read as it came: a doubled answer, one answer.
+        const bool doubled = lastReply && time.live() && lastReply->length == piece.length &&
+                             std::equal(at, at + piece.length, burst.bytes.data() + lastReply->offset);
+        lastReply = &piece;
+        if (doubled) {
+            if (!exchange.settled || listening == Listening::Aside)
+                traceLine("Лишний ответ через " + std::to_string((time.heardUs - lineAnswers.lastFrameSentUs()) / 1000) + " мс: " + shown);
+            continue;
+        }
+        if (listening == Listening::Aside || heard.doubt) {
+            lineAnswers.heardAside(time.heardUs);
+            const std::int64_t replyMs = (time.heardUs - lineAnswers.lastFrameSentUs()) / 1000;
+            if (lineAnswers.framesSent() == 0)
+                traceLine("Ответ на прежний запрос через " + std::to_string(replyMs) + " мс: " + shown);
+            else
+                traceDoubt(exchange, replyMs, shown);
             continue;
         }
         if (piece.kind == BurstPiece::Kind::Frame && isAnotherDevicesFrame(exchange, at, piece.length)) {
-            const std::int64_t replyMs = exchange.lastFrameUs > 0 ? (firstByteUs - exchange.lastFrameUs) / 1000 : 0;
-            lineAnswers.otherFrameHeard(firstByteUs);
-            if (!exchange.settled)
-                heard.own = checkOwnReply(exchange, at, piece.length, replyMs);
+            lineAnswers.otherFrameHeard(time.heardUs);
+            // It answers none of ours: a reply waiting for the line's quiet still stands.
+            if (!exchange.settled && !heard.pending)
+                heard.own = checkOwnReply(exchange, at, piece.length, (time.heardUs - lineAnswers.lastFrameSentUs()) / 1000);
             continue;
         }
-        exchange.heardReply = true;
-        const ReplyForm form = exchange.ascii ? asciiReplyForm(at, piece.length) : rtuReplyForm(at, piece.length);
-        const NotedReply noted = lineAnswers.noteReply(firstByteUs, form, live);
+        ReplyForm form = exchange.ascii ? asciiReplyForm(at, piece.length) : rtuReplyForm(at, piece.length);
+        form.intact = piece.kind == BurstPiece::Kind::Frame;
+        const NotedReply noted = lineAnswers.noteReply(pieceTime(time, piece), form);
         switch (noted.pairing) {
         case Pairing::Own:
+        case Pairing::OtherForm:
             if (!exchange.settled)
                 heard.own = checkOwnReply(exchange, at, piece.length, noted.replyMs);
             break;
-        case Pairing::Earlier:
+        case Pairing::OwnOnceQuiet:
+            // The first is the one taken; the answers to the request's other frames move the quiet on.
+            if (!heard.pending)
+                heard.pending = PendingReply{{at, at + piece.length}, noted.replyMs};
+            break;
+        case Pairing::SetAside:
             traceLine("Ответ на прежний запрос через " + std::to_string(noted.replyMs) + " мс: " + shown);
             break;
         case Pairing::Doubtful:
-            traceLine("Ответ не принят, неясно, на какой запрос: " + shown);
-            if (!heard.doubt)
-                heard.doubtUs = firstByteUs;
+            // A reply that waited for the quiet is in doubt with it, and shown first.
+            if (heard.pending)
+                traceDoubt(exchange, heard.pending->replyMs, shownBytes(exchange, heard.pending->bytes.data(), static_cast<int>(heard.pending->bytes.size())));
+            heard.pending.reset();
+            traceDoubt(exchange, noted.replyMs, shown);
             heard.doubt = true;
             break;
         }
@@ -170,43 +243,68 @@ Heard takeBurst(Exchange& exchange, std::int64_t firstByteUs, bool live, bool se
     return heard;
 }
 
-// Waits for a burst until `deadlineUs`: when its first byte was seen. Nothing once the deadline has
-// passed or the port is gone. The line is listened to from the frame on, so what comes is live: it
-// came after the frame and by the time it is seen (a busy machine may see it late).
-std::optional<std::int64_t> awaitBurst(std::int64_t deadlineUs)
+// Waits for a burst until `deadlineUs`: when it came. Nothing once the deadline has passed or the
+// port is gone.
+std::optional<ReplyTime> awaitBurst(std::int64_t deadlineUs)
 {
     if (!awaitByteUntil(deadlineUs))
         return std::nullopt;
-    return linePort().nowUs();
+    const std::int64_t now = linePort().nowUs();
+    return ReplyTime{lineLastSeenQuietUs(), now, now};
 }
 
-void merge(Heard& into, const Heard& heard)
+// A reply in doubt waits for the line to stay quiet after it as long as the device takes to
+// answer: then it is the request's own; a further reply in that time leaves both unpaired.
+Heard confirmOnceQuiet(Exchange& exchange, Heard heard)
 {
-    if (heard.own)
-        into.own = heard.own;
-    if (heard.doubt && !into.doubt)
-        into.doubtUs = heard.doubtUs;
-    into.doubt = into.doubt || heard.doubt;
+    for (;;) {
+        const std::optional<ReplyTime> time = awaitBurst(lineAnswers.confirmQuietUntilUs());
+        if (!time)
+            break;
+        const Burst burst = collectBurst(exchange);
+        heard = takeBurst(exchange, burst, *time, Listening::ForAnswers, std::move(heard));
+        if (heard.doubt)
+            return heard;
+    }
+    if (linePort().lost())
+        return {};
+    lineAnswers.quietConfirmed(linePort().nowUs());
+    const PendingReply pending = *heard.pending;
+    heard.pending.reset();
+    if (!exchange.settled)
+        heard.own = checkOwnReply(exchange, pending.bytes.data(), static_cast<int>(pending.bytes.size()), pending.replyMs);
+    return heard;
 }
 
-// Before a frame goes out. An answer that may still come and is already waiting came while the
-// program was busy: it is a reply as it would have been a moment sooner, never dropped unseen (the
-// count of answers owed would fall behind). With none that may come, what is waiting is stale.
+// A burst that came at `time`, taken, and a reply in doubt waited on until it is sure.
+Heard listen(Exchange& exchange, const ReplyTime& time, Listening listening = Listening::ForAnswers)
+{
+    const Burst burst = collectBurst(exchange);
+    Heard heard = takeBurst(exchange, burst, time, listening);
+    if (heard.pending)
+        heard = confirmOnceQuiet(exchange, std::move(heard));
+    return heard;
+}
+
+// Before a frame goes out. What waits came while the program was busy: an answer to one of the
+// request's frames serves as it would have a moment sooner, an earlier frame's is set aside.
+// Before anything was asked on the port it is stale.
 Heard takeWaitingReplies(Exchange& exchange)
 {
     Heard heard;
-    if (!lineAnswers.answerMayCome(linePort().nowUs())) {
-        discardStaleInput();
-        return heard;
+    const Listening listening = lineAnswers.anythingAsked() ? Listening::ForAnswers : Listening::BeforeFrame;
+    while (!heard.doubt && !heard.own && linePort().bytesWaitingIn() > 0 && !linePort().lost()) {
+        const std::int64_t now = linePort().nowUs();
+        const Heard more = listen(exchange, {lineLastSeenQuietUs(), now, now}, listening);
+        heard.own = more.own;
+        heard.doubt = more.doubt;
     }
-    while (!heard.doubt && linePort().bytesWaitingIn() > 0 && !linePort().lost())
-        merge(heard, takeBurst(exchange, linePort().nowUs(), false));
     return heard;
 }
 
 // The RTU frame in outgoingBuffer is `rtuLength` bytes, CRC included. ASCII carries the same body
 // (without the CRC) in ':' hex LRC CR LF framing. The frame is listened to for its time-out: noise
-// and an earlier request's answer are passed over, the request's own reply or a doubt ends it.
+// is passed over, the request's own reply or a doubt ends it.
 Heard attempt(Exchange& exchange, int number, int rtuLength)
 {
     int length = rtuLength;
@@ -223,19 +321,19 @@ Heard attempt(Exchange& exchange, int number, int rtuLength)
     traceLine("Запрос " + std::to_string(number) + ": " + shown);
     std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
     sendFrame(outgoingBuffer, length);
-    exchange.lastFrameUs = linePort().nowUs();
-    lineAnswers.frameSent(exchange.lastFrameUs);
-    const std::int64_t timeOutUs = exchange.lastFrameUs + std::int64_t{waitTimer} * 1000;
+    const std::int64_t sentUs = linePort().nowUs();
+    lineAnswers.frameSent(sentUs);
+    const std::int64_t timeOutUs = sentUs + std::int64_t{waitTimer} * 1000;
     for (;;) {
-        const std::optional<std::int64_t> start = awaitBurst(timeOutUs);
-        if (!start) {
+        const std::optional<ReplyTime> time = awaitBurst(timeOutUs);
+        if (!time) {
             if (!linePort().lost()) {
                 traceLine("Превышено время ожидания");
                 modbusRequest.status = statusTimeout;
             }
             return {};
         }
-        const Heard heard = takeBurst(exchange, *start, true);
+        const Heard heard = listen(exchange, *time);
         if (heard.own || heard.doubt || linePort().lost())
             return heard;
     }
@@ -262,64 +360,49 @@ bool closeFailedAttempt()
 
 // A read reply names no register, so an answer still owed when the request ends would pass for the
 // next request's reply. A device may be late by any amount, and one that takes a request at a time
-// answers the last of n attempts n times its latency after the first. So while answers are owed
-// they are awaited as long as the latency seen says (see OwedAnswers). Until the request is
-// settled such an answer may still be its answer (every attempt asks the same); after that it is
-// dropped unseen. A device that let such a wait pass in silence would have answered in it: it is
-// silent, and its next unanswered request waits only for what its latency says and for what is
-// left of the waits before it. Returns when a doubt arose, if one did.
-std::optional<std::int64_t> awaitAnswersStillOwed(Exchange& exchange)
+// answers the last of n attempts n times its latency after the first. So the answers still owed
+// are awaited until their deadline (see OwedAnswers). Until the request is settled such an answer
+// may still be its answer (every attempt asks the same); after that it is dropped unseen. True when
+// a doubt arose.
+bool awaitAnswersStillOwed(Exchange& exchange)
 {
-    lineAnswers.attemptsEnded(linePort().nowUs(), waitTimer, std::max(repeatCount, 1));
-    const bool skipped = lineAnswers.inHand().waitSkipped;
+    lineAnswers.attemptsEnded(linePort().nowUs());
     for (;;) {
-        const std::int64_t now = linePort().nowUs();
-        std::int64_t until = lineAnswers.inHandDeadlineUs(now);
-        if (skipped && lineAnswers.inHand().repliesSeen == 0) {
-            // Until an earlier request's skipped wait would have ended, its answer may still come,
-            // and the device would then not be silent: this request's answer too may be on its way.
-            const std::int64_t earlier = lineAnswers.earliestEarlierDeadlineUs(now);
-            if (earlier != OwedAnswers::noDeadline)
-                until = until == OwedAnswers::noDeadline ? earlier : std::max(until, earlier);
-        }
+        lineAnswers.advance(linePort().nowUs());
+        const std::int64_t until = lineAnswers.inHandDeadlineUs();
         if (until == OwedAnswers::noDeadline)
-            break;
-        const std::optional<std::int64_t> start = awaitBurst(until);
-        if (!start) {
+            return false;
+        const std::optional<ReplyTime> time = awaitBurst(until);
+        if (!time) {
             if (linePort().lost())
-                return std::nullopt;
+                return false;
             continue;
         }
         const bool settledBefore = exchange.settled;
-        const Heard heard = takeBurst(exchange, *start, true);
+        const Heard heard = listen(exchange, *time);
         if (heard.doubt)
-            return heard.doubtUs;
+            return true;
         if (heard.own && !settledBefore && !heard.own->success && !closeFailedAttempt())
-            return std::nullopt;
+            return false;
     }
-    if (!skipped && !exchange.heardReply && !linePort().lost())
-        lineAnswers.deviceSilent = true;
-    return std::nullopt;
 }
 
 // In doubt: whatever the line carries is set aside (shown) until it has stayed quiet as long as the
-// device may take to answer; then nothing sent before can still be answered, and the count starts
-// afresh. A line that never falls quiet is given as long as every frame in doubt could keep it
-// busy. False when the port went away.
-bool resynchronise(Exchange& exchange, std::int64_t doubtUs)
+// device takes to answer; then nothing sent before is owed any more. A line that never falls quiet
+// is given as long as every frame in doubt could keep it busy. False when the port went away.
+bool resynchronise(Exchange& exchange)
 {
     const std::int64_t now = linePort().nowUs();
-    const std::int64_t quietUs = lineAnswers.quietPeriodUs(doubtUs);
-    const std::int64_t limitUs = now + (lineAnswers.framesInDoubt(now) + 1) * quietUs;
-    for (std::int64_t heardUs = now;;) {
-        const std::optional<std::int64_t> start = awaitBurst(std::min(heardUs + quietUs, limitUs));
-        if (!start) {
+    const std::int64_t limitUs =
+        now + (lineAnswers.framesSent() - lineAnswers.repliesCounted() + 2) * lineAnswers.answerTimeUs();
+    for (;;) {
+        const std::optional<ReplyTime> time = awaitBurst(std::min(lineAnswers.quietUntilUs(), limitUs));
+        if (!time) {
             if (linePort().lost())
                 return false;
             break;
         }
-        takeBurst(exchange, *start, true, true);
-        heardUs = linePort().nowUs();
+        takeBurst(exchange, collectBurst(exchange), *time, Listening::Aside);
     }
     lineAnswers.resynchronised(linePort().nowUs());
     return true;
@@ -355,7 +438,12 @@ void execute(RequestDirection direction)
     }
     noteRequestForm(exchange);
     modbusRequest.status = statusTimeout;  // no answer of its own yet
-    lineAnswers.ask(linePort().nowUs(), exchange.form);
+    lineAnswers.ask(linePort().nowUs(), exchange.form, waitTimer, std::max(repeatCount, 1));
+    // A device that takes one request at a time may still be busy with an answer given up on.
+    if (lineAnswers.waitQuietBeforeAsking() && !resynchronise(exchange)) {
+        closeFailedAttempt();
+        return;
+    }
     int number = 1;
     for (int last = std::max(repeatCount, 1), asksAgain = 0;; ++asksAgain) {
         Heard heard;
@@ -371,14 +459,10 @@ void execute(RequestDirection direction)
             if (!closeFailedAttempt())
                 return;
         }
-        if (!heard.doubt) {
-            const std::optional<std::int64_t> doubt = awaitAnswersStillOwed(exchange);
-            if (!doubt)
-                return;
-            heard.doubtUs = *doubt;
-        }
+        if (!heard.doubt && !awaitAnswersStillOwed(exchange))
+            return;
         // A port gone while the line was waited quiet is reported as one gone during an attempt.
-        if (!resynchronise(exchange, heard.doubtUs)) {
+        if (!resynchronise(exchange)) {
             closeFailedAttempt();
             return;
         }

@@ -5,10 +5,18 @@
 
 namespace {
 
-// What a busy machine may add to a device's latency, on top of what its answers have shown.
-constexpr std::int64_t latencyToleranceUs = 20'000;
-// How many first answers say what the device's latency is now.
-constexpr std::size_t recentLatencies = 8;
+// What a busy machine may add to a device's answer time.
+constexpr std::int64_t busyMachineUs = 20'000;
+// What the program's and the terminal's wake-ups may take from an answer's time.
+constexpr std::int64_t wakeUpSlackUs = 5'000;
+// Below this no reply's time after its frame can be told from another's.
+constexpr std::int64_t finestTimeUs = 2'000;
+// How many requests before the one in hand a reply of another form may be taken for.
+constexpr std::size_t recentForms = 4;
+// How many first answers show the device's pace.
+constexpr std::size_t paceShownBy = 4;
+// How many first answers say what the device's pace is now.
+constexpr std::size_t recentLatencies = 32;
 
 bool isFunctionSent(std::uint8_t function) { return (function >= 1 && function <= 6) || function == 15 || function == 16; }
 
@@ -27,310 +35,347 @@ bool QuestionForm::answeredBy(const ReplyForm& reply) const
     return !isFunctionSent(plain);
 }
 
-std::int64_t OwedAnswers::latestFirstAnswerUs() const
+std::int64_t OwedAnswers::soonestAnswerUs() const
 {
-    return *std::max_element(recentLatenciesUs.begin(), recentLatenciesUs.end()) * 5 / 4 + latencyToleranceUs;
+    if (!latencyKnown())
+        return 0;
+    const std::int64_t quickest = *std::min_element(recentLatenciesUs.begin(), recentLatenciesUs.end());
+    // A busy machine swings a prompt device's pace by as much as it takes: only a few of its
+    // answers show how far.
+    if (quickest < busyMachineUs && recentLatenciesUs.size() < paceShownBy)
+        return 0;
+    // Never below half the quickest: one odd slow answer must not open the door to copies. A
+    // device that answers within a couple of milliseconds is quicker than time can be told.
+    const std::int64_t soonest =
+        std::max(quickest - (slowestUs() - quickest) / 2 - std::min(wakeUpSlackUs, quickest / 4), quickest / 2);
+    return soonest < finestTimeUs ? 0 : soonest;
 }
 
-std::int64_t OwedAnswers::latestAnswerUs() const
+std::int64_t OwedAnswers::answerTimeUs() const
 {
-    return 2 * *std::max_element(recentLatenciesUs.begin(), recentLatenciesUs.end()) + latencyToleranceUs;
+    if (!latencyKnown())
+        return std::max(waitUs, busyMachineUs);
+    return slowestUs() * 3 / 2 + busyMachineUs;
 }
 
-AskedFrames& OwedAnswers::ask(std::int64_t nowUs, const QuestionForm& form)
+std::int64_t OwedAnswers::soonestNextAnswerUs(std::int64_t frameUs) const
 {
-    if (!questions.empty() && questions.back().owedUntilUs == noDeadline)
-        questions.back().owedUntilUs = nowUs;
-    // Questions whose answers have all come, or whose time and afterlife have passed, are done with.
-    giveUpPassed(nowUs);
-    std::erase_if(questions, [&](const AskedFrames& asked) { return !mayStillBeAnswered(asked, nowUs); });
-    AskedFrames& asked = questions.emplace_back();
-    asked.form = form;
-    return asked;
+    if (!latencyKnown())
+        return 0;
+    // Each answer after the one before it (one request at a time), or each its latency after its
+    // own frame, as far apart as the frames went out less the device's swing.
+    const std::int64_t quickest = *std::min_element(recentLatenciesUs.begin(), recentLatenciesUs.end());
+    const std::int64_t swing = slowestUs() - quickest + wakeUpSlackUs;
+    return std::min(soonestAnswerUs(), std::max<std::int64_t>(frameUs - lastReplyFrameUs - swing, 0));
+}
+
+void OwedAnswers::beginDoubt(std::int64_t sinceUs)
+{
+    doubtSinceUs = doubt ? std::max(doubtSinceUs, sinceUs) : sinceUs;
+    doubt = true;
+    fresh = false;
+}
+
+bool OwedAnswers::owesAnything() const { return !givenUp && replies < framesSent(); }
+
+std::int64_t OwedAnswers::inHandDeadlineUs() const
+{
+    return attemptsOver && owesAnything() ? deadlineUs : noDeadline;
+}
+
+std::int64_t OwedAnswers::answersDueUs(std::int64_t floorUs) const
+{
+    const std::int64_t begun = std::max(frames[static_cast<std::size_t>(replies)].sentUs, lastReplyUs);
+    // Its first answer may have been to its first frame however prompt the device was before: the
+    // others may each take as long.
+    const std::int64_t eachUs =
+        firstAnswerTookUs < 0 ? answerTimeUs() : std::max(answerTimeUs(), firstAnswerTookUs * 3 / 2 + busyMachineUs);
+    return std::max(floorUs, begun + (framesSent() - replies) * eachUs);
+}
+
+void OwedAnswers::ask(std::int64_t nowUs, const QuestionForm& asked, std::int32_t waitTimerMs, int attemptCount)
+{
+    advance(nowUs);
+    if (owesAnything())
+        beginDoubt(nowUs);
+    if (!frames.empty()) {
+        earlierForms.push_front(form);
+        if (earlierForms.size() > recentForms)
+            earlierForms.pop_back();
+    }
+    form = asked;
+    clearFrames();
+    timeOutUs = std::int64_t{waitTimerMs} * 1000;
+    attempts = std::max(attemptCount, 1);
+    if (!latencyKnown())
+        waitUs = std::max(waitUs, (2 * attempts + 1) * timeOutUs);
 }
 
 void OwedAnswers::frameSent(std::int64_t nowUs)
 {
-    if (questions.empty())
-        ask(nowUs);
-    inHand().frameUs.push_back(nowUs);
+    frames.push_back({nowUs});
+    lastFrameUs = nowUs;
+    ++framesOut;
 }
 
-void OwedAnswers::otherFrameHeard(std::int64_t nowUs)
-{
-    lastFrameHeardUs = std::max(lastFrameHeardUs, nowUs);
-    if (!questions.empty())
-        ++inHand().othersHeard;
-}
+void OwedAnswers::otherFrameHeard(std::int64_t) { ++othersHeard; }
 
-void OwedAnswers::attemptsEnded(std::int64_t nowUs, std::int32_t waitTimerMs, int attempts)
+void OwedAnswers::attemptsEnded(std::int64_t nowUs)
 {
-    if (questions.empty())
+    if (attemptsOver)
         return;
-    AskedFrames& asked = inHand();
-    if (asked.frameUs.empty() || asked.owedUntilUs != noDeadline)
+    attemptsOver = true;
+    if (frames.empty() || !owesAnything()) {
+        deadlineUs = nowUs;
         return;
-    const std::int64_t timeOutUs = std::int64_t{waitTimerMs} * 1000;
-    const std::int64_t first = asked.frameUs.front();
-    // Every frame met by another address's frame: the line answered each in its time, as a device
-    // set to another address would, and its own answer is awaited only as its latency says.
-    const bool answeredByOthers = asked.othersHeard >= asked.framesSent();
-    asked.owedUntilUs = asked.repliesSeen > 0 || answeredByOthers
-        ? nowUs
-        : std::max(nowUs + (nowUs - first) + timeOutUs, first + (2 * attempts + 1) * timeOutUs);
-    asked.attemptsEndUs = nowUs;
-    asked.waitSkipped = deviceSilent && asked.repliesSeen == 0;
+    }
+    const std::int64_t first = frames.front().sentUs;
+    // With nothing known of the device: as long again as the attempts took and one time-out more,
+    // and at least (2n + 1) time-outs from the first frame.
+    const std::int64_t wholeWaitUs =
+        std::max(nowUs + (nowUs - first) + timeOutUs, first + (2 * attempts + 1) * timeOutUs) - first;
+    if (!latencyKnown())
+        waitUs = wholeWaitUs;
+    const bool answeredByOthers = othersHeard >= framesSent();
+    if (answeredByOthers) {
+        // The line answered each frame in its time, as a device set to another address would.
+        deadlineUs = nowUs;
+    } else if (silentWaits >= 2 && replies == 0) {
+        // A device silent through two whole waits in a row is silent, not late: waiting each
+        // request out would cost every row (2n + 1) time-outs. It is waited for only as long as it
+        // takes to answer; with nothing known of it, a time-out more than its attempts (an answer
+        // that late still ends the silence in its own row).
+        deadlineUs = latencyKnown() ? answersDueUs(nowUs) : nowUs + timeOutUs;
+    } else if (replies == 0)
+        // Far-late devices answer within (2n + 1) time-outs, however prompt this one has been.
+        deadlineUs = std::max(first + wholeWaitUs, latencyKnown() ? answersDueUs(nowUs) : 0);
+    else
+        deadlineUs = latencyKnown() ? answersDueUs(nowUs) : first + wholeWaitUs;
 }
 
-std::int64_t OwedAnswers::owedUntilUs(const AskedFrames& asked) const
+void OwedAnswers::advance(std::int64_t nowUs)
 {
-    // While the attempts go on, every frame of the question may still be answered.
-    if (asked.frameUs.empty() || asked.owedUntilUs == noDeadline)
-        return asked.owedUntilUs;
-    // After an answer, twice the time the first took, counted from the last one in (a busy device
-    // is late by more than its usual latency).
-    std::int64_t until = asked.repliesSeen == 0 ? asked.owedUntilUs
-                                                : asked.lastReplyUs + 2 * (asked.firstReplyUs - asked.frameUs.front());
-    // Counted from each frame too: the first ones may have been lost.
-    if (latencyKnown())
-        until = std::max(until, asked.frameUs.back() + latestFirstAnswerUs());
-    // A device that takes one request at a time begins on a frame that waited in it only once it
-    // has sent the one before, whether that answered us or not.
-    const auto next = static_cast<std::size_t>(std::min(asked.repliesSeen, asked.framesSent() - 1));
-    if (lastFrameHeardUs >= 0 && asked.frameUs[next] < lastFrameHeardUs)
-        until = std::max(until, lastFrameHeardUs + 2 * lastLatencyUs);
+    if (attemptsOver && owesAnything() && nowUs > deadlineUs) {
+        givenUp = true;
+        if (replies == 0 && deadlineUs > frames.back().sentUs)
+            ++silentWaits;
+        beginDoubt(deadlineUs);
+        // A device may still answer as late as the longest wait a request of these attempts gives.
+        farLateUntilUs = std::max(farLateUntilUs, frames.front().sentUs + (2 * attempts + 1) * timeOutUs);
+        givenUpFrame = {frames[static_cast<std::size_t>(replies)].sentUs, frames.front().sentUs + (2 * attempts + 1) * timeOutUs};
+    }
+}
+
+OwedAnswers::Fit OwedAnswers::fitsNextFrame(const ReplyTime& time) const
+{
+    const std::int64_t frameUs = frames[static_cast<std::size_t>(replies)].sentUs;
+    // No device answers two frames at once: a second answer in one burst read live is a copy.
+    if (time.live() && lastReplyLive && time.burstUs == lastReplyBurstUs)
+        return Fit::No;
+    const std::int64_t soonest = soonestAnswerUs();
+    const std::int64_t soonestNext = soonestNextAnswerUs(frameUs);
+    const auto paced = [&](std::int64_t at, std::int64_t lastUs) { return lastReplyUs < 0 || at - lastUs >= soonestNext; };
+    // Read late, it came some time after the line was last seen quiet: sure where even the
+    // earliest it can have come fits, maybe where the latest does.
+    // Read as it came, its time is known to within a wake-up, as the device's pace was learned.
+    const std::int64_t earliestUs = time.live() ? std::max(time.afterUs, time.heardUs - wakeUpSlackUs) : time.afterUs;
+    if (earliestUs >= frameUs && earliestUs - frameUs >= soonest && paced(earliestUs, lastReplyUs))
+        return Fit::Sure;
+    return time.heardUs - frameUs >= soonest && paced(time.heardUs, lastReplyAfterUs) ? Fit::Maybe : Fit::No;
+}
+
+std::int64_t OwedAnswers::countReply(const ReplyTime& time, const ReplyForm& replyForm, bool learn)
+{
+    const std::int64_t frameUs = frames[static_cast<std::size_t>(replies)].sentUs;
+    if (replies == 0) {
+        firstAnswerTookUs = time.heardUs - frames.front().sentUs;
+        firstReply = replyForm;
+    }
+    if (learn && replies == 0)
+        learnLatency(latencyOf(time.heardUs));
+    ++replies;
+    lastReplyUs = time.heardUs;
+    lastReplyAfterUs = time.afterUs;
+    lastReplyBurstUs = time.burstUs;
+    lastReplyFrameUs = frameUs;
+    lastReplyLive = time.live();
+    if (attemptsOver && owesAnything() && latencyKnown())
+        deadlineUs = answersDueUs(time.heardUs);
+    return frameUs;
+}
+
+NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyForm)
+{
+    advance(time.heardUs);
+    const bool wasFresh = fresh;
+    fresh = false;
+    silentWaits = 0;
+    ++repliesHeard;
+    heardInDoubt = true;  // whatever it is, the line is in doubt after it or the doubt is over
+    lastHeardUs = std::max(lastHeardUs, time.heardUs);
+    const auto fromMs = [&](std::int64_t frameUs) { return frameUs < 0 ? 0 : (time.heardUs - frameUs) / 1000; };
+    const auto doubtful = [&] {
+        beginDoubt(time.heardUs);
+        return NotedReply{Pairing::Doubtful, fromMs(frames.empty() ? lastFrameUs : frames.back().sentUs)};
+    };
+
+    // Read before the request's first frame went out: an earlier frame's.
+    if (frames.empty() || time.heardUs < frames.front().sentUs) {
+        beginDoubt(time.heardUs);
+        return {Pairing::SetAside, fromMs(lastFrameUs)};
+    }
+    // A reply nothing is owed.
+    if (!owesAnything())
+        return doubtful();
+    // Another function's, or another write's echo: shown as what is wrong with the attempt, but
+    // counted against none of its frames (it may be an earlier request's, or a copy).
+    if (!form.answeredBy(replyForm)) {
+        if (pending)
+            return doubtful();
+        const bool earlierForm = std::any_of(earlierForms.begin(), earlierForms.end(),
+                                             [&](const QuestionForm& earlier) { return earlier.answeredBy(replyForm); });
+        if (earlierForm) {
+            beginDoubt(time.heardUs);
+            return {Pairing::SetAside, fromMs(lastFrameUs)};
+        }
+        if (doubt || time.afterUs < farLateUntilUs)
+            return doubtful();
+        // Of no request's form: the device's own answer to the frame, wrong as it is.
+        return {Pairing::OtherForm, fromMs(countReply(time, replyForm, false))};
+    }
+
+    // Every attempt asks the same: a whole reply to a later one that says otherwise than the first
+    // is another request's, or a copy of one.
+    const auto plainAnswer = [&](const ReplyForm& reply) { return reply.intact && reply.function == form.function; };
+    if (replies > 0 && plainAnswer(firstReply) && plainAnswer(replyForm) && replyForm.length == firstReply.length &&
+        replyForm.content != firstReply.content)
+        return doubtful();
+    const Fit fit = fitsNextFrame(time);
+    // While one waits for the line's quiet, only the answers its request's other frames are owed
+    // may come: a late device answers each attempt in turn.
+    if (pending) {
+        if (fit == Fit::No)
+            return doubtful();
+        confirmUntilUs = std::max(confirmUntilUs, confirmationUs(time));
+        return {Pairing::OwnOnceQuiet, fromMs(countReply(time, replyForm, false))};
+    }
+    // Sooner than the device answers, on a line waited quiet: it may have got quicker.
+    if (fit == Fit::No && !(wasFresh && replies == 0))
+        return doubtful();
+    const bool likeLastTaken = replyForm.content == lastTakenContent && lastTakenUs >= 0 && replies == 0 &&
+                               time.afterUs - lastTakenUs < usualAnswerUs();
+    if (fit != Fit::Sure || doubt || time.afterUs < farLateUntilUs || likeLastTaken) {
+        beginDoubt(time.heardUs);
+        pending = true;
+        pendingTime = time;
+        pendingForm = replyForm;
+        pendingLatencyUs = time.live() && replies == 0 ? latencyOf(time.heardUs) : -1;
+        confirmUntilUs = confirmationUs(time);
+        return {Pairing::OwnOnceQuiet, fromMs(countReply(time, replyForm, false))};
+    }
+    taken(time, replyForm);
+    return {Pairing::Own, fromMs(countReply(time, replyForm, time.live()))};
+}
+
+std::int64_t OwedAnswers::confirmationUs(const ReplyTime& time) const
+{
+    std::int64_t until = time.heardUs + answerTimeUs();
+    // Were it the answer to the frame given up on (the device may have got slower than it was), the
+    // device would now take as long as that one took, from the request's last frame or from this
+    // answer (one request at a time).
+    if (time.afterUs < givenUpFrame.untilUs) {
+        const std::int64_t tookUs = (time.heardUs - givenUpFrame.sentUs) * 3 / 2 + busyMachineUs;
+        until = std::max(until, std::max(frames.back().sentUs, time.heardUs) + tookUs);
+    }
     return until;
 }
 
-std::int64_t OwedAnswers::waitUntilUs(const AskedFrames& asked) const
+void OwedAnswers::taken(const ReplyTime& time, const ReplyForm& replyForm)
 {
-    if (!asked.waitSkipped || asked.repliesSeen > 0)
-        return owedUntilUs(asked);
-    return latencyKnown() ? std::max(asked.attemptsEndUs, asked.frameUs.back() + latestFirstAnswerUs())
-                          : asked.attemptsEndUs;
+    lastTakenContent = replyForm.content;
+    lastTakenUs = time.heardUs;
 }
 
-std::int64_t OwedAnswers::afterlifeUs(const AskedFrames& asked) const
+std::int64_t OwedAnswers::answerAtRankUs(int eighths) const
 {
-    if (latencyKnown())
-        return latestAnswerUs();
-    // Nothing known of the device: as long as the question's own wait.
-    return asked.frameUs.empty() || asked.owedUntilUs == noDeadline ? 0 : asked.owedUntilUs - asked.frameUs.front();
+    std::vector<std::int64_t> sorted(recentLatenciesUs.begin(), recentLatenciesUs.end());
+    const auto rank = static_cast<std::ptrdiff_t>(((sorted.size() - 1) * static_cast<std::size_t>(eighths) + 7) / 8);
+    std::nth_element(sorted.begin(), sorted.begin() + rank, sorted.end());
+    return sorted[static_cast<std::size_t>(rank)];
 }
 
-void OwedAnswers::giveUpPassed(std::int64_t nowUs)
+std::int64_t OwedAnswers::slowestUs() const { return answerAtRankUs(7); }
+
+std::int64_t OwedAnswers::usualAnswerUs() const { return latencyKnown() ? answerAtRankUs(4) : 0; }
+
+void OwedAnswers::quietConfirmed(std::int64_t)
 {
-    for (AskedFrames& asked : questions)
-        if (asked.owes()) {
-            const std::int64_t until = owedUntilUs(asked);
-            if (nowUs > until)
-                asked.givenUpUs = until;
-        }
+    if (pending)
+        taken(pendingTime, pendingForm);
+    pending = false;
+    doubt = false;
+    heardInDoubt = false;
+    // What came before is accounted for; the request's frames not yet answered are still owed. A
+    // device answers in turn: the answer given up on did not come after this one.
+    framesOut = repliesHeard + (framesSent() - replies);
+    givenUpFrame.untilUs = 0;
+    if (pendingLatencyUs >= 0)
+        learnLatency(pendingLatencyUs);
 }
 
-bool OwedAnswers::lateAnswerFits(const AskedFrames& asked, std::int64_t nowUs) const
+std::int64_t OwedAnswers::latencyOf(std::int64_t replyUs) const
 {
-    if (!latencyKnown())
-        return true;
-    // A device that takes one request at a time may still be working towards its frames while it
-    // answers earlier ones; once it has answered a later frame, it is past them.
-    std::int64_t begun = asked.frameUs.back();
-    if (lastReplyUs > begun && lastReplyFrameUs <= begun)
-        begun = lastReplyUs;
-    return nowUs - begun <= latestAnswerUs();
+    // Which of the frames out it answers is not known: it is taken for the first one's, the longest
+    // it can have taken. Taken for a later one's, a device that got slower would be taken for a
+    // prompt one, and an earlier answer for this one's; the quickest answers still set the pace,
+    // so a first attempt lost now and then does not.
+    return replyUs - frames.front().sentUs;
 }
 
-bool OwedAnswers::mayStillBeAnswered(const AskedFrames& asked, std::int64_t nowUs) const
+void OwedAnswers::learnLatency(std::int64_t latencyUs)
 {
-    return asked.owes() || (asked.givenUp() && nowUs <= asked.givenUpUs + afterlifeUs(asked));
-}
-
-bool OwedAnswers::doubledAnswer(std::int64_t nowUs, std::int64_t frameUs, bool live) const
-{
-    // Answers to two frames come as far apart as the frames went out (each answered its latency
-    // after itself) or as the device takes over one (each after the one before): never in one
-    // burst off a line that was listened to. Spacing measured between bursts says less: a busy
-    // machine sees each when it can.
-    return live && lastReplyLive && nowUs == lastReplyUs && frameUs > lastReplyFrameUs;
-}
-
-void OwedAnswers::learnLatency(const AskedFrames& asked, std::int64_t nowUs)
-{
-    // Which of the question's frames sent so far it answers is not known: with nothing known yet
-    // it is taken for the first one's (the longest it can have taken), after that for the one whose
-    // time comes nearest the device's last (an attempt lost, a prompt device is not taken for slow).
-    std::int64_t latency = nowUs - asked.frameUs.front();
-    if (latencyKnown())
-        for (const std::int64_t frame : asked.frameUs)
-            if (frame <= nowUs && std::abs(nowUs - frame - lastLatencySampleUs) < std::abs(latency - lastLatencySampleUs))
-                latency = nowUs - frame;
-    recentLatenciesUs.push_back(latency);
+    recentLatenciesUs.push_back(latencyUs);
     if (recentLatenciesUs.size() > recentLatencies)
         recentLatenciesUs.pop_front();
-    lastLatencySampleUs = latency;
 }
 
-std::int64_t OwedAnswers::countAgainst(AskedFrames& asked, std::int64_t nowUs, bool live)
+void OwedAnswers::clearFrames()
 {
-    const std::int64_t frame = asked.frameUs[static_cast<std::size_t>(asked.repliesSeen)];
-    if (asked.repliesSeen++ == 0) {
-        asked.firstReplyUs = nowUs;
-        // A reply found waiting came some time before: its time says nothing of the device's latency.
-        if (live)
-            learnLatency(asked, nowUs);
+    frames.clear();
+    replies = 0;
+    firstAnswerTookUs = -1;
+    deadlineUs = noDeadline;
+    attemptsOver = false;
+    givenUp = false;
+    othersHeard = 0;
+}
+
+void OwedAnswers::resynchronised(std::int64_t)
+{
+    clearFrames();
+    pending = false;
+    fresh = true;
+    // Every frame sent has had an answer: none given up on can still come.
+    if (repliesHeard >= framesOut) {
+        doubt = false;
+        heardInDoubt = false;
+        farLateUntilUs = 0;
+        framesOut = repliesHeard;
     }
-    asked.lastReplyUs = nowUs;
-    lastReplyUs = nowUs;
-    lastFrameHeardUs = std::max(lastFrameHeardUs, nowUs);
-    lastReplyLive = live;
-    lastReplyFrameUs = frame;
-    lastLatencyUs = asked.firstReplyUs - asked.frameUs.front();
-    return frame;
 }
 
-// Whose a reply is: the request's own where its form fits it, a frame of it is owed and its time
-// fits what the device has shown (not far sooner, not far later after the frame); an earlier
-// question's where that one's does, or where only an earlier question's form fits. Where both or
-// neither fit while an earlier answer may still come, it is in doubt; where none may come, it is
-// the request's own whatever its time (a device whose latency changes with what it is asked).
-NotedReply OwedAnswers::noteReply(std::int64_t nowUs, const ReplyForm& form, bool live)
+void OwedAnswers::heardAside(std::int64_t nowUs)
 {
-    deviceSilent = false;
-    if (questions.empty())
-        ask(nowUs);
-    giveUpPassed(nowUs);
-    AskedFrames& own = inHand();
-    const bool ownForm = own.form.answeredBy(form);
-    const bool ownOwes = own.owes();
-    const std::int64_t ownNextFrame =
-        own.frameUs.empty() ? nowUs : own.frameUs[static_cast<std::size_t>(std::min(own.repliesSeen, own.framesSent() - 1))];
-    // Far sooner after the frame it would answer than this device answers: not the request's own.
-    const bool quick = latencyKnown() && (own.frameUs.empty() || (ownOwes && nowUs - ownNextFrame < soonestAnswerUs()));
-    const bool ownInTime = !latencyKnown() || (!quick && nowUs - ownNextFrame <= latestAnswerUs());
-
-    AskedFrames* owedByForm = nullptr;  // the earliest earlier question owed an answer of this form
-    AskedFrames* owedInTime = nullptr;  // ... that its latency lets answer now
-    AskedFrames* recent = nullptr;      // the latest given up so lately that its answer may be on its way
-    for (std::size_t i = 0; i + 1 < questions.size(); ++i) {
-        AskedFrames& asked = questions[i];
-        if (!asked.form.answeredBy(form))
-            continue;
-        if (asked.owes()) {
-            if (!owedByForm)
-                owedByForm = &asked;
-            if (!owedInTime && lateAnswerFits(asked, nowUs))
-                owedInTime = &asked;
-        } else if (mayStillBeAnswered(asked, nowUs)) {
-            recent = &asked;
-        }
-    }
-    AskedFrames* mayBeEarlier = owedByForm ? owedByForm : recent;
-    // Nothing known of the device: an answer given up on may be on its way yet.
-    AskedFrames* earlierInTime = owedInTime ? owedInTime : latencyKnown() ? nullptr : recent;
-
-    Pairing pairing = Pairing::Own;
-    if (!ownForm)
-        pairing = mayBeEarlier ? Pairing::Earlier : Pairing::Own;  // nothing else's: the checks say what is wrong
-    else if (!ownOwes)
-        pairing = mayBeEarlier ? Pairing::Earlier : Pairing::Doubtful;  // a further answer no frame is owed
-    else if (doubledAnswer(nowUs, ownNextFrame, live))
-        pairing = Pairing::Doubtful;
-    else if (ownInTime)
-        pairing = earlierInTime ? Pairing::Doubtful : Pairing::Own;
-    else if (earlierInTime || (quick && mayBeEarlier))
-        pairing = Pairing::Earlier;
-    else if (mayBeEarlier)
-        pairing = Pairing::Doubtful;  // later than the device has ever answered, while an earlier answer may come
-
-    NotedReply noted;
-    noted.pairing = pairing;
-    if (pairing == Pairing::Doubtful) {
-        noted.replyMs = (nowUs - ownNextFrame) / 1000;
-    } else if (pairing == Pairing::Earlier) {
-        AskedFrames& earlier = earlierInTime ? *earlierInTime : *mayBeEarlier;
-        const std::int64_t frame = earlier.owes() ? countAgainst(earlier, nowUs, live) : earlier.frameUs.back();
-        noted.replyMs = (nowUs - frame) / 1000;
-    } else {
-        noted.replyMs = (nowUs - countAgainst(own, nowUs, live)) / 1000;
-    }
-    return noted;
+    lastHeardUs = std::max(lastHeardUs, nowUs);
+    fresh = false;
+    silentWaits = 0;
+    ++repliesHeard;
+    heardInDoubt = true;
 }
 
-bool OwedAnswers::answerMayCome(std::int64_t nowUs)
-{
-    giveUpPassed(nowUs);
-    return std::any_of(questions.begin(), questions.end(),
-                       [&](const AskedFrames& asked) { return mayStillBeAnswered(asked, nowUs); });
-}
-
-std::int64_t OwedAnswers::earliestDeadlineUs(std::int64_t nowUs, std::size_t questionCount)
-{
-    giveUpPassed(nowUs);
-    std::int64_t earliest = noDeadline;
-    for (std::size_t i = 0; i < questionCount && i < questions.size(); ++i)
-        if (questions[i].owes())
-            earliest = std::min(earliest, owedUntilUs(questions[i]));
-    return earliest;
-}
-
-std::int64_t OwedAnswers::earliestDeadlineUs(std::int64_t nowUs) { return earliestDeadlineUs(nowUs, questions.size()); }
-
-std::int64_t OwedAnswers::earliestEarlierDeadlineUs(std::int64_t nowUs)
-{
-    return earliestDeadlineUs(nowUs, questions.empty() ? 0 : questions.size() - 1);
-}
-
-std::int64_t OwedAnswers::inHandDeadlineUs(std::int64_t nowUs)
-{
-    giveUpPassed(nowUs);
-    if (questions.empty() || !inHand().owes())
-        return noDeadline;
-    const std::int64_t until = waitUntilUs(inHand());
-    return nowUs > until ? noDeadline : until;
-}
-
-std::int64_t OwedAnswers::quietPeriodUs(std::int64_t replyUs) const
-{
-    std::int64_t earliestFrame = replyUs;
-    for (const AskedFrames& asked : questions)
-        if (!asked.frameUs.empty() && (mayStillBeAnswered(asked, replyUs) || &asked == &questions.back()))
-            earliestFrame = std::min(earliestFrame, asked.frameUs.front());
-    // As long as the doubted reply may have taken, and as the device has ever taken.
-    std::int64_t quiet = (replyUs - earliestFrame) * 5 / 4 + latencyToleranceUs;
-    if (latencyKnown())
-        quiet = std::max(quiet, latestAnswerUs());
-    return quiet;
-}
-
-int OwedAnswers::framesInDoubt(std::int64_t nowUs)
-{
-    giveUpPassed(nowUs);
-    int frames = 0;
-    for (const AskedFrames& asked : questions)
-        if (mayStillBeAnswered(asked, nowUs) || &asked == &questions.back())
-            frames += asked.framesSent() - asked.repliesSeen;
-    return std::max(frames, 1);
-}
-
-void OwedAnswers::resynchronised(std::int64_t nowUs)
-{
-    const QuestionForm form = questions.empty() ? QuestionForm{} : inHand().form;
-    questions.clear();
-    lastReplyUs = -1;
-    lastFrameHeardUs = -1;
-    lastReplyLive = false;
-    ask(nowUs, form);
-}
+std::int64_t OwedAnswers::quietUntilUs() const { return std::max(doubtSinceUs, lastHeardUs) + answerTimeUs(); }
 
 void OwedAnswers::forget()
 {
-    questions.clear();
-    deviceSilent = false;
-    lastReplyUs = -1;
-    lastFrameHeardUs = -1;
-    lastReplyLive = false;
-    lastReplyFrameUs = 0;
-    lastLatencyUs = 0;
-    lastLatencySampleUs = 0;
-    recentLatenciesUs.clear();
+    *this = OwedAnswers{};
 }

@@ -176,6 +176,11 @@ ReplyForm rtuReplyForm(const std::uint8_t* frame, int length)
     if (length < 2)
         return form;
     form.function = frame[1];
+    form.length = length;
+    // FNV-1a over the frame: two replies alike have the same digest.
+    form.content = 2166136261u;
+    for (int i = 0; i < length; ++i)
+        form.content = (form.content ^ frame[i]) * 16777619u;
     if ((form.function == 5 || form.function == 6) && length >= 8) {
         form.hasEcho = true;
         form.echoRegister = static_cast<std::uint16_t>(frame[2] << 8 | frame[3]);

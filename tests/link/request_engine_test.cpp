@@ -494,26 +494,26 @@ TEST_F(RequestEngine, AnswersBackToBackAreTakenFrameByFrame)
 }
 
 // Answers that came while the program was busy between requests wait on the line together: each
-// is the answer it is, counted against the frame it answers, so that the next request's own answer
-// is taken as it comes. (The device, silent at first, answers a request whose wait was skipped for
-// a silent device's after it ended.)
+// is an earlier frame's, set aside before the next request's first frame goes out, so that the
+// next request's own answer is taken as it comes. (The device, prompt at first, answers a request
+// 250 ms after each frame, later than its pace had shown: that request gives them up.)
 TEST_F(RequestEngine, AnswersThatWaitedWhileTheProgramWasBusyAreEachTheAnswerTheyAre)
 {
     waitTimer = 100;
     repeatCount = 2;
     EXPECT_EQ(run(false).status, statusGood);  // the device answers at once
-    device.queueFault(Fault::noReply(), 2);
-    EXPECT_EQ(run(false).status, statusTimeout);  // waits a late device's answer out: silent
-    device.setAnswerLatency(250);
+    // Answered 600 ms after each frame: later than the (2n + 1) time-outs a late answer is awaited.
+    device.setAnswerLatency(600);
     const std::int64_t asked = sysclock::milliseconds();
-    EXPECT_EQ(run(false).status, statusTimeout);  // its wait skipped: answered 250 ms after each frame
-    // Until both answers are in, within the time that request is owed them.
-    sysclock::sleep(std::max<std::int64_t>(0, asked + waitTimer + 250 + 30 - sysclock::milliseconds()));
+    EXPECT_EQ(run(false).status, statusTimeout);
+    // Until both answers are in.
+    sysclock::sleep(std::max<std::int64_t>(0, asked + waitTimer + 600 + 30 - sysclock::milliseconds()));
     ASSERT_TRUE(device.waitForRequests(2, 5000));
+    device.setAnswerLatency(0);
     const Outcome next = run(false);
     EXPECT_EQ(next.status, statusGood);
     EXPECT_EQ(modbusRequest.values[0], 42);
-    EXPECT_EQ(next.requests, 2u);  // its own two attempts, not asked again
+    EXPECT_EQ(next.requests, 1u);  // its own attempt, not asked again
     const std::string setAside = "Ответ на прежний запрос через ";
     ASSERT_GE(next.trace.size(), 3u);
     EXPECT_EQ(next.trace[0].rfind(setAside, 0), 0u) << next.trace[0];
@@ -543,8 +543,9 @@ TEST_F(RequestEngine, RepliesBeyondTheBufferAreDroppedAsNoise)
     const Outcome outcome = run(false);
     EXPECT_EQ(outcome.status, statusTimeout);
     ASSERT_EQ(outcome.trace.size(), 4u);
-    const std::string prefix = "Помехи на линии: ";
-    EXPECT_EQ(outcome.trace[1].size(), prefix.size() + 256 * 3);  // only what the buffer holds is shown
+    // Its first bytes and how many the buffer held.
+    EXPECT_EQ(outcome.trace[1].rfind("Помехи на линии: ", 0), 0u) << outcome.trace[1];
+    EXPECT_NE(outcome.trace[1].find("(256 байт)"), std::string::npos) << outcome.trace[1];
     // The rest was drained: the next request reads cleanly.
     EXPECT_EQ(run(false).status, statusGood);
 }

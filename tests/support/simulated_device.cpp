@@ -388,6 +388,12 @@ void SimulatedDevice::leaveUnanswered(std::function<bool(const Bytes& rtuRequest
     unanswered = std::move(which);
 }
 
+void SimulatedDevice::setFaultFor(std::function<std::optional<Fault>(const Bytes& rtuRequest)> which)
+{
+    std::lock_guard guard(lock);
+    faultFor = std::move(which);
+}
+
 void SimulatedDevice::addLineNoise(int everyNth, int delayMs, Bytes noise)
 {
     std::lock_guard guard(lock);
@@ -617,6 +623,9 @@ void SimulatedDevice::handle(const Bytes& lineRequest)
             if (--faults.front().remaining == 0)
                 faults.pop_front();
         }
+        if (faultFor)
+            if (const std::optional<Fault> chosen = faultFor(rtuFormOf(lineRequest)))
+                fault = *chosen;
         if (unanswered && unanswered(rtuFormOf(lineRequest)))
             fault.silent = true;
         if (lineNoise && ++lineNoise->requestsSeen % static_cast<std::size_t>(lineNoise->everyNth) == 0) {

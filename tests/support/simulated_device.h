@@ -115,6 +115,10 @@ public:
     // for which `which` says so, as a drive does with a register it does not serve or a frame lost
     // on the line. It is asked in the device's thread, once per request, in their order.
     void leaveUnanswered(std::function<bool(const Bytes& rtuRequest)> which);
+    // From now on a request for which `which` gives a fault meets that one instead of any queued
+    // (which it still uses up), as a line that spoils the answers to one register does. It is asked
+    // in the device's thread, once per request, in their order.
+    void setFaultFor(std::function<std::optional<Fault>(const Bytes& rtuRequest)> which);
     // From now on, after every `everyNth` request (the Nth, the 2Nth, ... from now), `noise` goes on
     // the line `delayMs` after the request came, whatever the device is doing meanwhile: noise a
     // line picks up while an answer is on its way.
@@ -209,6 +213,7 @@ private:
     std::size_t requestsBeforeClear = 0;  // requests taken since start() that clearRequests() forgot
     std::size_t requestsTaken = 0;        // since start()
     std::function<bool(const Bytes&)> unanswered;
+    std::function<std::optional<Fault>(const Bytes&)> faultFor;
     std::size_t handledRequests = 0;
     bool gone = false;
     std::thread worker;
