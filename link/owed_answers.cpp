@@ -188,11 +188,11 @@ std::int64_t OwedAnswers::countReply(const ReplyTime& time, const ReplyForm& rep
 {
     const std::int64_t frameUs = frames[static_cast<std::size_t>(replies)].sentUs;
     if (replies == 0) {
-        firstAnswerTookUs = time.heardUs - frames.front().sentUs;
+        firstAnswerTookUs = latencyOf(time.heardUs);
         firstReply = replyForm;
+        if (learn)
+            learnLatency(firstAnswerTookUs);
     }
-    if (learn && replies == 0)
-        learnLatency(latencyOf(time.heardUs));
     ++replies;
     lastReplyUs = time.heardUs;
     lastReplyAfterUs = time.afterUs;
