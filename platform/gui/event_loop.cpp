@@ -104,6 +104,7 @@ QApplication* application()
     detail::installInputHold();
     detail::installOpenedWindowWatch();
     detail::installInputHolderReturn();
+    detail::installActiveWindowFollowsServer();
     return app;
 }
 }  // namespace

@@ -121,6 +121,8 @@ void installQtTranslations();
 void installDialogWindowTypes();
 // A minimised window that another one waits for comes back.
 void installInputHolderReturn();
+// Qt's active window follows the X server's input focus where Qt lost track of it.
+void installActiveWindowFollowsServer();
 
 // Events of the user's own actions (clicks, picks, keys, menu commands, close boxes); postEvent
 // queues the program's own, which always arrive.

@@ -1,6 +1,7 @@
 // A window manager gives a window the focus with a WM_TAKE_FOCUS message. A disabled window hands
-// it on to the window it waits for; an enabled one keeps it. Only an X server shows this: the test
-// skips elsewhere and runs under Xvfb from tests/x11/window_layer_check.sh.
+// it on to the window it waits for; an enabled one keeps it; a window the server keeps the focus on
+// stays active. Only an X server shows this: the tests skip elsewhere and run under Xvfb from
+// tests/x11/window_layer_check.sh.
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,33 @@ TEST_F(FocusHandOffTest, AnEnabledWindowGivenTheFocusHandsNothingOn)
     EXPECT_TRUE(becomesActive(ownedWindow));
     for (QWindow* window : focusedWindows)
         EXPECT_EQ(window, gui::windowWidget(ownedWindow)->windowHandle());
+}
+
+// A focus-out the server sends while the input focus stays on the window (a window manager acting
+// late on a window already gone) leaves that window active: Qt, which took the focus for gone, is
+// told where the server has it.
+TEST_F(FocusHandOffTest, AWindowTheServerKeepsTheFocusOnStaysActive)
+{
+    gui::showWindow(ownedWindow, false);
+    gui::showWindow(monitorWindow, false);
+    QWidget* main = gui::windowWidget(mainWindow);
+    xcb_connection_t* connection = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const auto window = static_cast<xcb_window_t>(main->winId());
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    ASSERT_TRUE(becomesActive(mainWindow));
+    focusedWindows.clear();
+
+    xcb_focus_out_event_t out{};
+    out.response_type = XCB_FOCUS_OUT;
+    out.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    out.event = window;
+    out.mode = XCB_NOTIFY_MODE_NORMAL;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_FOCUS_CHANGE, reinterpret_cast<const char*>(&out));
+    xcb_flush(connection);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !focusedWindows.empty(); }, 20000)) << "the focus-out was not taken";
+    EXPECT_EQ(focusedWindows.front(), nullptr);
+    EXPECT_TRUE(becomesActive(mainWindow));
 }
 
 }  // namespace
