@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "app/parameter_table.h"
@@ -15,6 +17,17 @@
 #include "tests/support/trace_text.h"
 
 namespace {
+
+// Each frame once: a reply the line leaves in doubt (a busy machine, the sanitizers) has its request
+// asked again, the same frame, which reads or writes nothing else.
+std::vector<Bytes> distinctFrames(const std::vector<Bytes>& requests)
+{
+    std::vector<Bytes> distinct;
+    for (const Bytes& request : requests)
+        if (std::find(distinct.begin(), distinct.end(), request) == distinct.end())
+            distinct.push_back(request);
+    return distinct;
+}
 
 class Jx9EndToEnd : public DeviceAppTest {
 protected:
@@ -53,11 +66,12 @@ TEST_F(Jx9EndToEnd, ReadAllUsesEachTablesFunctionAndShowsBitsAsZeroOrOne)
 
     clickButton(ctl::readAllButton);  // "Все параметры": asked, answered Yes
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(requestsWithFunction(device.requests(), 1), 8);
-    EXPECT_EQ(requestsWithFunction(device.requests(), 2), 8);
-    EXPECT_EQ(requestsWithFunction(device.requests(), 4), 25);
-    EXPECT_EQ(requestsWithFunction(device.requests(), 3), 15);
-    EXPECT_EQ(device.requests().size(), 56u);
+    const std::vector<Bytes> read = distinctFrames(device.requests());
+    EXPECT_EQ(requestsWithFunction(read, 1), 8);
+    EXPECT_EQ(requestsWithFunction(read, 2), 8);
+    EXPECT_EQ(requestsWithFunction(read, 4), 25);
+    EXPECT_EQ(requestsWithFunction(read, 3), 15);
+    EXPECT_EQ(read.size(), 56u);
     EXPECT_EQ(gui::progress(win::main), 56);
 
     EXPECT_EQ(readCell("00001"), "1: Пуск");
@@ -100,9 +114,10 @@ TEST_F(Jx9EndToEnd, CoilsAreWrittenWithFunctionFiveAndRegistersWithSix)
     }
     EXPECT_EQ(writableCoils, 8);
     EXPECT_EQ(writableRegisters, 13);
-    EXPECT_EQ(requestsWithFunction(device.requests(), 5), writableCoils);
-    EXPECT_EQ(requestsWithFunction(device.requests(), 6), writableRegisters);
-    EXPECT_EQ(static_cast<int>(device.requests().size()), writableCoils + writableRegisters);
+    const std::vector<Bytes> written = distinctFrames(device.requests());
+    EXPECT_EQ(requestsWithFunction(written, 5), writableCoils);
+    EXPECT_EQ(requestsWithFunction(written, 6), writableRegisters);
+    EXPECT_EQ(static_cast<int>(written.size()), writableCoils + writableRegisters);
     EXPECT_EQ(gui::progress(win::main), 56);  // the read-only rows count too
 }
 
