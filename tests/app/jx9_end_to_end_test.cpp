@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 #include <string>
 
@@ -17,17 +16,6 @@
 #include "tests/support/trace_text.h"
 
 namespace {
-
-// Each frame once: a reply the line leaves in doubt (a busy machine, the sanitizers) has its request
-// asked again, the same frame, which reads or writes nothing else.
-std::vector<Bytes> distinctFrames(const std::vector<Bytes>& requests)
-{
-    std::vector<Bytes> distinct;
-    for (const Bytes& request : requests)
-        if (std::find(distinct.begin(), distinct.end(), request) == distinct.end())
-            distinct.push_back(request);
-    return distinct;
-}
 
 class Jx9EndToEnd : public DeviceAppTest {
 protected:

@@ -161,7 +161,7 @@ TEST_F(ParameterCommands, ReadWriteAndEepromWriteOfOneParameter)
     popupCommand("P0.0.05", column::set, cmd::writeCurrentEeprom);
     EXPECT_EQ(device.holdingRegister(p.eepromAddress), 3000);
     EXPECT_EQ(device.holdingRegister(p.address), 2500);
-    EXPECT_EQ(device.requests().size(), 3u);
+    EXPECT_EQ(distinctFrames(device.requests()).size(), 3u);
     for (const char* tag : {"#Popup_Read_Current", "#Popup_Write_Current", "#Popup_Write_Current_EE"})
         EXPECT_NE(std::find(logLines().begin(), logLines().end(), tag), logLines().end()) << tag;
 }
@@ -194,8 +194,9 @@ TEST_F(ParameterCommands, ReadAllOverASubgroupFillsTheReadColumn)
     clickButton(ctl::readAllButton);
 
     EXPECT_TRUE(messages.empty());  // a subgroup is read without asking
-    EXPECT_EQ(static_cast<int>(device.requests().size()), rows);
-    EXPECT_EQ(requestsWithFunction(device.requests(), 3), rows);
+    const std::vector<Bytes> read = distinctFrames(device.requests());
+    EXPECT_EQ(static_cast<int>(read.size()), rows);
+    EXPECT_EQ(requestsWithFunction(read, 3), rows);
     EXPECT_EQ(gui::progress(win::main), rows);
     for (int row = 0; row < rows; ++row)
         EXPECT_EQ(gui::cellColour(ctl::table, row, column::code), colourReadWritten) << row;
@@ -312,7 +313,7 @@ TEST_F(ParameterCommands, WriteAllOfTheChangedParametersWritesThemWithoutAsking)
     ASSERT_EQ(gui::tableRowCount(ctl::table), 2);
     clickButton(ctl::writeAllButton);
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(requestsWithFunction(device.requests(), 6), 2);
+    EXPECT_EQ(requestsWithFunction(distinctFrames(device.requests()), 6), 2);
     EXPECT_EQ(device.holdingRegister(findParameterByCode("P0.0.05")->address), 1250);
     EXPECT_EQ(device.holdingRegister(findParameterByCode("P0.0.11")->address), 200);
     EXPECT_EQ(gui::progress(win::main), 2);

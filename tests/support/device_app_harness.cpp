@@ -1,5 +1,7 @@
 #include "tests/support/device_app_harness.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 
 
@@ -99,6 +101,15 @@ std::vector<std::string> DeviceAppTest::logLines() const
     for (const std::string& line : raw)
         lines.push_back(line.size() >= 20 ? line.substr(20) : line);  // "dd/mm/yy hh:mm:ss = "
     return lines;
+}
+
+std::vector<Bytes> distinctFrames(const std::vector<Bytes>& requests)
+{
+    std::vector<Bytes> distinct;
+    for (const Bytes& request : requests)
+        if (std::find(distinct.begin(), distinct.end(), request) == distinct.end())
+            distinct.push_back(request);
+    return distinct;
 }
 
 int requestsWithFunction(const std::vector<Bytes>& requests, int function)

@@ -34,3 +34,6 @@ protected:
 
 // Request frames the device received, by function code.
 int requestsWithFunction(const std::vector<Bytes>& requests, int function);
+// Each frame once, in the order first received: a reply the line leaves in doubt (a busy machine,
+// the sanitizers) has its request asked again, the same frame, which reads or writes nothing else.
+std::vector<Bytes> distinctFrames(const std::vector<Bytes>& requests);
