@@ -286,11 +286,22 @@ TEST_F(RequestEngine, AnEchoOfAnotherWriteIsNotASuccessfulWrite)
 
 // A reply, garbled or an exception, is the device's answer to its attempt: a request whose every
 // frame was answered leaves the line at once, however late the device. (A wait would last longer
-// than the device's delay, which is long here so that the two cannot be confused.)
+// than the device's delay, which is long here so that the two cannot be confused.) The device first
+// shows a pace a little quicker: a busy machine may delay any one answer, and a later answer sooner
+// than the device has ever answered is rightly in doubt.
 TEST_F(RequestEngine, ARequestWhoseEveryFrameWasAnsweredEndsWithItsLastAnswer)
 {
     useStandardExceptionRow();
     constexpr int delayMs = 1000;
+    device.setAnswerDelay(delayMs * 9 / 10);
+    modbusRequest.deviceAddress = 1;
+    modbusRequest.startRegister = 0x000A;
+    modbusRequest.registerTable = 4;
+    modbusRequest.count = 1;
+    modbusRead();
+    ASSERT_EQ(modbusRequest.status, statusGood);
+    ASSERT_TRUE(device.waitForRequests(1, 5000));
+    device.clearRequests();
     device.setAnswerDelay(delayMs);
     struct Case {
         const char* name;
@@ -304,10 +315,6 @@ TEST_F(RequestEngine, ARequestWhoseEveryFrameWasAnsweredEndsWithItsLastAnswer)
         {"short data, then good", {Fault::replaceWith(hexBytes("01 03 02 12"))}, statusGood, 2},
         {"exception", {Fault::exception(2)}, 12, 1},
     };
-    modbusRequest.deviceAddress = 1;
-    modbusRequest.startRegister = 0x000A;
-    modbusRequest.registerTable = 4;
-    modbusRequest.count = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const Fault& fault : c.faults)
