@@ -71,6 +71,10 @@ std::int64_t OwedAnswers::soonestNextAnswerUs(std::int64_t frameUs) const
 
 void OwedAnswers::beginDoubt(std::int64_t sinceUs)
 {
+    // Only what the device said since the request the doubt is about went out shows that it is not
+    // silent: an answer to a request before it does not.
+    if (!doubt)
+        heardInDoubt = lastHeardUs >= (frames.empty() ? sinceUs : std::min(sinceUs, frames.front().sentUs));
     doubtSinceUs = doubt ? std::max(doubtSinceUs, sinceUs) : sinceUs;
     doubt = true;
     fresh = false;

@@ -230,6 +230,23 @@ TEST_F(OwedAnswersTest, ASilentDeviceCostsItsRequestsTheirAttemptsOnly)
     EXPECT_EQ(line.inHandDeadlineUs(), ms(1500) + ms(300));
 }
 
+// A device whose one answer was found waiting (its pace unknown) and that then fell silent: the
+// answer before the doubt does not make the next request wait a whole wait for the line's quiet;
+// a reply heard once in doubt does.
+TEST_F(OwedAnswersTest, OnlyAReplyHeardInDoubtMakesTheNextRequestWaitForTheQuiet)
+{
+    askOpen({0});
+    ASSERT_EQ(reply(found(1, 40)), Pairing::Own);
+    line.attemptsEnded(ms(40));
+    unanswered(100);
+    ASSERT_TRUE(line.inDoubt());
+    EXPECT_FALSE(line.latencyKnown());
+    EXPECT_FALSE(line.waitQuietBeforeAsking());
+    askOpen({1000});
+    EXPECT_EQ(reply(found(1001, 1040)), Pairing::OwnOnceQuiet);
+    EXPECT_TRUE(line.waitQuietBeforeAsking());
+}
+
 TEST_F(OwedAnswersTest, AReplysFormSaysWhetherItIsTheDevicesAnswerOrAnEarlierRequests)
 {
     answered(0, 20);
