@@ -543,22 +543,27 @@ TEST_F(HeldInputTest, HeldKeysGoToTheWindowTheirCommandOpened)
     struct Case {
         const char* what;
         int workMs;  // what the command does before it opens the window
+        int keyAfterMs;  // after the click, on the user's clock
         bool ownedWindow;
         std::string expected;
     };
-    for (const Case& c : {Case{"an owned window opened at once", 0, true, "Подключить|"},
-                          Case{"an owned window opened after a long exchange", 600, true, "none|"},
-                          Case{"a question asked at once", 0, false, "Да|"},
-                          Case{"a box shown after a long exchange", 600, false, "none|"}}) {
+    // Opening a window at once takes well under the user's pause however slowly the program runs;
+    // a long exchange takes longer than it whatever the load.
+    quint64 time = 100000;
+    for (const Case& c : {Case{"an owned window opened at once", 0, userPauseMs, true, "Подключить|"},
+                          Case{"an owned window opened after a long exchange", 600, 300, true, "none|"},
+                          Case{"a question asked at once", 0, userPauseMs, false, "Да|"},
+                          Case{"a box shown after a long exchange", 600, 300, false, "none|"}}) {
         SCOPED_TRACE(c.what);
         gui::setText(addressField, "");
         gui::showWindow(ownedWindow, false);
         gui::enableWindow(mainWindow, true);
         gui::widgetOf(addressField)->setFocus();
         takeAll();
-        quint64 time = 100000 + 10000 * static_cast<quint64>(c.workMs + (c.ownedWindow ? 1 : 2));
+        time += 100000;
         clickAt(gui::widgetOf(disconnectButton), time);
-        keyAt(main, c.ownedWindow ? Qt::Key_Space : Qt::Key_Return, c.ownedWindow ? " " : "\r", time + 300);
+        keyAt(main, c.ownedWindow ? Qt::Key_Space : Qt::Key_Return, c.ownedWindow ? " " : "\r",
+              time + static_cast<quint64>(c.keyAfterMs));
         ASSERT_EQ(gui::pollEvent().id, disconnectButton);
         QElapsedTimer work;
         work.start();
@@ -588,7 +593,7 @@ TEST_F(HeldInputTest, AWindowOpenedForHeldKeysTakesNoneHeldLater)
     gui::showWindow(ownedWindow, false);
     takeAll();
     clickAt(gui::widgetOf(disconnectButton), 200000);
-    keyAt(main, Qt::Key_Space, " ", 200300);
+    keyAt(main, Qt::Key_Space, " ", 200000 + userPauseMs);
     ASSERT_EQ(gui::pollEvent().id, disconnectButton);
     gui::showWindow(ownedWindow, true);
     const std::vector<gui::Event> taken = takeAll();
@@ -633,10 +638,11 @@ TEST_F(HeldInputTest, AHeldClickOnAQuestionItOpenedIsTakenAsLive)
     }
     QWidget* main = gui::windowWidget(mainWindow);
     const QPointF local = main->mapFromGlobal(yesAt);
+    const quint64 pressed = 400000 + userPauseMs;
     giveAt(main->windowHandle(),
-           QMouseEvent(QEvent::MouseButtonPress, local, local, yesAt, Qt::LeftButton, Qt::LeftButton, {}), 400300);
+           QMouseEvent(QEvent::MouseButtonPress, local, local, yesAt, Qt::LeftButton, Qt::LeftButton, {}), pressed);
     giveAt(main->windowHandle(),
-           QMouseEvent(QEvent::MouseButtonRelease, local, local, yesAt, Qt::LeftButton, Qt::NoButton, {}), 400301);
+           QMouseEvent(QEvent::MouseButtonRelease, local, local, yesAt, Qt::LeftButton, Qt::NoButton, {}), pressed + 1);
     ASSERT_EQ(gui::pollEvent().id, disconnectButton);
     QTimer watchYes;
     QObject::connect(&watchYes, &QTimer::timeout, [&] {
@@ -657,13 +663,13 @@ TEST_F(HeldInputTest, HeldKeysGoOnIntoABoxTheirDialogOpened)
     QWindow* main = gui::windowWidget(mainWindow)->windowHandle();
     takeAll();
     clickAt(gui::widgetOf(disconnectButton), 500000);
-    quint64 time = 500300;
+    quint64 time = 500000 + userPauseMs;
     for (const char letter : std::string("absent.pmr"))
         keyAt(main, static_cast<Qt::Key>(QChar(letter).toUpper().unicode()), QString(QChar(letter)), time += 20);
     // The user waits for each window before the next key.
     keyAt(main, Qt::Key_Return, "\r", time += 20);
-    keyAt(main, Qt::Key_Return, "\r", time += 2000);
-    keyAt(main, Qt::Key_Escape, "\x1b", time += 2000);
+    keyAt(main, Qt::Key_Return, "\r", time += userPauseMs);
+    keyAt(main, Qt::Key_Escape, "\x1b", time += userPauseMs);
     ASSERT_EQ(gui::pollEvent().id, disconnectButton);
 
     int boxesShown = 0;
@@ -678,26 +684,16 @@ TEST_F(HeldInputTest, HeldKeysGoOnIntoABoxTheirDialogOpened)
         }
     } boxWatch(boxesShown);
     qApp->installEventFilter(&boxWatch);
-    // Windows left waiting for input that never came are closed by the clock.
-    bool leftWaiting = false;
-    QTimer closeLeftWindows;
-    QObject::connect(&closeLeftWindows, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            leftWaiting = true;
-            dialog->reject();
-        }
-    });
-    closeLeftWindows.start(5000);
+    const LeftWaitingCloser closeLeftWindows(5000);
     const QTemporaryDir folder;
     gui::FileDialogRequest request;
     request.title = "Открыть";
     request.folder = folder.path().toStdString();
     request.patterns = {"Файлы (*.pmr)"};
     const auto opened = gui::fileDialog(request);
-    closeLeftWindows.stop();
     qApp->removeEventFilter(&boxWatch);
     EXPECT_FALSE(opened.has_value());
     EXPECT_EQ(boxesShown, 1);
-    EXPECT_FALSE(leftWaiting);
+    EXPECT_FALSE(closeLeftWindows.closedOne());
     EXPECT_TRUE(takeAll().empty());
 }

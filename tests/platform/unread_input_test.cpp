@@ -73,7 +73,7 @@ TEST(UnreadInputTest, KeysSentBeforeAQuestionOpensButReadAfterReachIt)
 
     // Return, given well after the question would have been up, sent by the server before the
     // question opens, read after.
-    sendKey(main, returnKey, clickTime + 2000);
+    sendKey(main, returnKey, static_cast<quint32>(clickTime + userPauseMs));
     EXPECT_EQ(answerToQuestion(10000), "Да");
     gui::closeAllWindows();
 }
