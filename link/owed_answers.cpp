@@ -161,8 +161,12 @@ void OwedAnswers::advance(std::int64_t nowUs)
 {
     if (attemptsOver && owesAnything() && nowUs > deadlineUs) {
         givenUp = true;
-        if (replies == 0 && deadlineUs > frames.back().sentUs)
+        if (replies == 0 && deadlineUs > frames.back().sentUs) {
             ++silentWaits;
+            // A whole wait passed in silence: what the device said before it shows no more that
+            // it talks, however long the doubt has lasted.
+            heardInDoubt = lastHeardUs >= frames.front().sentUs;
+        }
         beginDoubt(deadlineUs);
         // A device may still answer as late as the longest wait a request of these attempts gives.
         farLateUntilUs = std::max(farLateUntilUs, frames.front().sentUs + (2 * attempts + 1) * timeOutUs);

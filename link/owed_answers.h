@@ -138,7 +138,8 @@ public:
     // A request is not sent on a line in doubt before it has been quiet as long as the device takes
     // to answer: one that takes a request at a time may still be busy with what was given up. With
     // nothing known of the device, only where it has said something since the request the doubt is
-    // about went out (a silent device would otherwise cost every request a whole wait more).
+    // about went out and has not let a whole wait pass in silence since (a silent device would
+    // otherwise cost every request a whole wait more).
     bool waitQuietBeforeAsking() const { return doubt && (latencyKnown() || heardInDoubt); }
     int framesSent() const { return static_cast<int>(frames.size()); }
     // The last frame sent on the line, or -1 before any: before it nothing can be owed.
@@ -212,7 +213,8 @@ private:
     std::uint32_t lastTakenContent = 0;  // the last reply taken as a request's own, and when
     std::int64_t lastTakenUs = -1;
     bool doubt = false;
-    bool heardInDoubt = false;  // a reply was heard in doubt, or since the request the doubt is about went out
+    bool heardInDoubt = false;  // a reply was heard in doubt, or since the request the doubt is about went out,
+                                // and no whole wait has passed in silence since
     // Until when an answer given up on may still come, as late as a far-late device answers: a
     // reply before then is taken only once the line has stayed quiet after it.
     std::int64_t farLateUntilUs = 0;

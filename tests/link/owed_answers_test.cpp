@@ -247,6 +247,25 @@ TEST_F(OwedAnswersTest, OnlyAReplyHeardInDoubtMakesTheNextRequestWaitForTheQuiet
     EXPECT_TRUE(line.waitQuietBeforeAsking());
 }
 
+// A device that answered one attempt of a request late and then fell silent: once a later request's
+// whole wait has passed in silence, what it said before is no sign that it still talks, and a
+// silent device costs no request a wait for the quiet.
+TEST_F(OwedAnswersTest, AWholeWaitPassedInSilenceEndsTheWaitForTheQuiet)
+{
+    askOpen({0, 100});
+    reply(found(101, 140));
+    line.attemptsEnded(ms(200));
+    line.advance(line.inHandDeadlineUs() + 1);
+    ASSERT_TRUE(line.inDoubt());
+    ASSERT_FALSE(line.latencyKnown());
+    EXPECT_TRUE(line.waitQuietBeforeAsking());
+    for (const std::int64_t rowMs : {5000, 6000, 7000}) {
+        unanswered(rowMs, 3);
+        EXPECT_TRUE(line.inDoubt());
+        EXPECT_FALSE(line.waitQuietBeforeAsking()) << "after the request at " << rowMs << " ms";
+    }
+}
+
 TEST_F(OwedAnswersTest, AReplysFormSaysWhetherItIsTheDevicesAnswerOrAnEarlierRequests)
 {
     answered(0, 20);
