@@ -147,12 +147,21 @@ stopped_during_read() {
     # The program is stopped while the first frame of an answered row from P0.0.06 to P0.0.12 is out
     # (each first frame times out before the device answers it, 150 ms after it was sent): a silent
     # row comes one to four rows later.
-    local deadline
+    local deadline reads=1
     deadline=$(clock_after "$x11_patience")
     until [ -n "$stopped" ]; do
-        ! clock_passed "$deadline" || x11_fail "stop: the read did not come to P0.0.06"
+        ! clock_passed "$deadline" || x11_fail "stop: the program was never stopped with the first frame of a row out"
         first_frame_out && [[ "$ROW_OUT" > P0.0.05 && " $silent_rows " != *" $ROW_OUT "* ]] || { sleep 0.005; continue; }
-        [[ "$ROW_OUT" < P0.0.13 ]] || x11_fail "stop: the program was never stopped with the first frame of a row out"
+        if ! [[ "$ROW_OUT" < P0.0.13 ]]; then
+            # The looks came too seldom to find a first frame out (a busy machine): the read is let
+            # end, and read again.
+            wait_read_end $((baseline_ms / 1000 + 60)) || x11_fail "stop: a read without a stop was not over"
+            [ $((reads += 1)) -le 5 ] || x11_fail "stop: in $reads reads the program was never stopped with the first frame of a row out"
+            show_p0_0
+            click_read
+            deadline=$(clock_after "$x11_patience")
+            continue
+        fi
         x11_signal_program STOP
         local row=$ROW_OUT
         if first_frame_out && [ "$ROW_OUT" = "$row" ]; then
