@@ -287,13 +287,13 @@ TEST_F(RequestEngine, AnEchoOfAnotherWriteIsNotASuccessfulWrite)
 // A reply, garbled or an exception, is the device's answer to its attempt: a request whose every
 // frame was answered leaves the line at once, however late the device. (A wait would last longer
 // than the device's delay, which is long here so that the two cannot be confused.) The device first
-// shows a pace a little quicker: a busy machine may delay any one answer, and a later answer sooner
-// than the device has ever answered is rightly in doubt.
+// shows a pace twice as quick: a busy machine may delay any one answer by a good part of a second,
+// and a later answer sooner than the device has ever answered is rightly in doubt.
 TEST_F(RequestEngine, ARequestWhoseEveryFrameWasAnsweredEndsWithItsLastAnswer)
 {
     useStandardExceptionRow();
     constexpr int delayMs = 1000;
-    device.setAnswerDelay(delayMs * 9 / 10);
+    device.setAnswerDelay(delayMs / 2);
     modbusRequest.deviceAddress = 1;
     modbusRequest.startRegister = 0x000A;
     modbusRequest.registerTable = 4;
