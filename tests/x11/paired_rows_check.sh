@@ -150,13 +150,14 @@ stopped_during_read() {
     local deadline reads=1
     deadline=$(clock_after "$x11_patience")
     until [ -n "$stopped" ]; do
-        ! clock_passed "$deadline" || x11_fail "stop: the program was never stopped with the first frame of a row out"
+        ! clock_passed "$deadline" || x11_fail "stop: the read did not come to P0.0.06"
         first_frame_out && [[ "$ROW_OUT" > P0.0.05 && " $silent_rows " != *" $ROW_OUT "* ]] || { sleep 0.005; continue; }
         if ! [[ "$ROW_OUT" < P0.0.13 ]]; then
             # The looks came too seldom to find a first frame out (a busy machine): the read is let
             # end, and read again.
             wait_read_end $((baseline_ms / 1000 + 60)) || x11_fail "stop: a read without a stop was not over"
-            [ $((reads += 1)) -le 5 ] || x11_fail "stop: in $reads reads the program was never stopped with the first frame of a row out"
+            [ "$reads" -lt 5 ] || x11_fail "stop: in $reads reads the program was never stopped with the first frame of a row out"
+            reads=$((reads + 1))
             show_p0_0
             click_read
             deadline=$(clock_after "$x11_patience")
