@@ -21,6 +21,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,8 +246,14 @@ TEST_F(ParameterCommands, TheEndOfReadAllIsOnScreen)
     for (int row = 0; row < rows; ++row)
         gui::setCellColour(ctl::table, row, column::code, gui::Rgb::none());
     pump();
-    device.queueFault(Fault{}, 3);
-    device.queueFault(Fault::vanish(3));
+    // The fourth row's request, however often the rows before it were asked: a busy machine can
+    // hold an answer past the time-out and have its row asked again.
+    const std::uint16_t vanishingAt = findParameterByCode(gui::cellText(ctl::table, 3, column::code))->address;
+    device.setFaultFor([vanishingAt](const Bytes& request) -> std::optional<Fault> {
+        if (request.size() >= 4 && ((request[2] << 8) | request[3]) == vanishingAt)
+            return Fault::vanish(3);
+        return std::nullopt;
+    });
     clickButton(ctl::readAllButton);
     ASSERT_EQ(connectedPort, 0);
     EXPECT_EQ(shownProgress(), 4);
@@ -479,8 +486,14 @@ TEST_F(ParameterCommands, ADeviceVanishingMidReadAllLeavesTheDocumentIntact)
     const int rows = gui::tableRowCount(ctl::table);
     device.setHoldingRegister(findParameterByCode("P0.0.01")->address, 1);
     device.setHoldingRegister(findParameterByCode("P0.0.02")->address, 1);
-    device.queueFault(Fault{}, 3);
-    device.queueFault(Fault::vanish(3));
+    // The fourth row's request, however often the rows before it were asked: a busy machine can
+    // hold an answer past the time-out and have its row asked again.
+    const std::uint16_t vanishingAt = findParameterByCode(gui::cellText(ctl::table, 3, column::code))->address;
+    device.setFaultFor([vanishingAt](const Bytes& request) -> std::optional<Fault> {
+        if (request.size() >= 4 && ((request[2] << 8) | request[3]) == vanishingAt)
+            return Fault::vanish(3);
+        return std::nullopt;
+    });
     clickButton(ctl::readAllButton);
 
     ASSERT_EQ(messages.size(), 1u);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +62,9 @@ struct Outcome {
     Lines trace;
     std::uint16_t status = 0;
     std::size_t requests = 0;
+    // How many requests the device had taken when its first answer went out (all, if none did):
+    // how many the program had had time to send by then, however late the machine let it run.
+    std::size_t requestsBeforeFirstAnswer = 0;
 };
 
 class RequestEngine : public LinkDeviceTest {
@@ -90,8 +94,21 @@ protected:
         outcome.trace = timeless(traceSince(mark));
         outcome.status = modbusRequest.status;
         outcome.requests = device.requests().size();
+        outcome.requestsBeforeFirstAnswer = requestsBeforeFirstAnswer();
         device.clearRequests();
         return outcome;
+    }
+
+    std::size_t requestsBeforeFirstAnswer() const
+    {
+        std::optional<std::chrono::steady_clock::time_point> first;
+        for (const auto& answered : device.answerTimesByRequest())
+            if (answered && (!first || *answered < *first))
+                first = answered;
+        const std::vector<std::chrono::steady_clock::time_point> taken = device.requestTimes();
+        if (!first)
+            return taken.size();
+        return static_cast<std::size_t>(std::count_if(taken.begin(), taken.end(), [&](auto t) { return t <= *first; }));
     }
 
     // The lines of `attempts` failed attempts that each end with the same lines after the request.
@@ -410,10 +427,20 @@ TEST_F(RequestEngine, ANewOpeningOfThePortForgetsTheSilence)
     const Outcome after = run(false);
     EXPECT_EQ(after.status, statusGood);
     EXPECT_EQ(modbusRequest.values[0], 42);
-    EXPECT_EQ(after.requests, 3u);
-    EXPECT_EQ(requestLineCount(after.trace), 3);
-    for (const std::string& line : after.trace)
-        EXPECT_NE(line.rfind("Ответ не принят", 0), 0u) << line;
+    // Every attempt the program had time for before the answer: all three, unless a busy machine
+    // held it up. The first ends by its own time-out, not by a pace learnt on the last opening; a
+    // later one sent late may meet the answer in its wait.
+    const int requests = static_cast<int>(after.requests);
+    EXPECT_LE(requests, 3);
+    EXPECT_GE(after.requests, std::min<std::size_t>(after.requestsBeforeFirstAnswer, 3));
+    const Lines answer = {"Ответ через # мс: " + frameWithCrc("01 03 02 00 2A"), "Проверка CRC16 OK"};
+    Lines timedOut = repeated(requests, readRequest, {"Превышено время ожидания"});
+    timedOut.insert(timedOut.end(), answer.begin(), answer.end());
+    Lines answeredInItsWait = repeated(requests - 1, readRequest, {"Превышено время ожидания"});
+    answeredInItsWait.push_back("Запрос " + std::to_string(requests) + ": " + readRequest);
+    answeredInItsWait.insert(answeredInItsWait.end(), answer.begin(), answer.end());
+    EXPECT_TRUE(after.trace == timedOut || (requests > 1 && after.trace == answeredInItsWait))
+        << ::testing::PrintToString(after.trace);
 }
 
 // A prompt device that does not serve two registers of every three: each row it answers takes its

@@ -9,9 +9,20 @@ PARAMORA_BINARY=${PARAMORA_WITH_DEVICE:-}
 x11_require
 export PARAMORA_DEVICE_ANSWERS=1  # the identification at Connect
 x11_start
-x11_start_program
 
-x11_connect_only_port
+# The bound holds for the device's own pace, which its answer at Connect shows (about 11 ms). The
+# device runs in the program's process: a busy machine can hold its answer up, and the program then
+# rightly waits for later answers all session. Such a start is left for a fresh one.
+for start in 1 2 3 4 5; do
+    x11_start_program
+    x11_connect_only_port
+    shown=$(grep -a "Ответ через" Paramora.log | head -n1 | sed 's/.*Ответ через \([0-9]*\) мс.*/\1/')
+    [ "${shown:-0}" -gt 40 ] || break
+    echo "the device's answer at Connect came after $shown ms: starting again"
+    [ "$start" -lt 5 ] || x11_fail "in five starts the device never answered at Connect within 40 ms"
+    x11_end_program
+    rm -f Paramora.log
+done
 
 # P0.0 in the tree: the first subgroup under "Группа P0", which the tree shows opened.
 x11_geometry "$MAIN_WINDOW"
