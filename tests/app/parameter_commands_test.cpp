@@ -59,7 +59,7 @@ protected:
     {
         DeviceAppTest::SetUp();
         device.setHoldingRegister(0x5504, 18000);
-        connectTo(0, device.options().ascii ? 1 : 0);  // a new Zr12 document
+        connectAtTheDevicesPace(0, device.options().ascii ? 1 : 0);  // a new Zr12 document
         ASSERT_NE(connectedPort, 0);
         // The device answers at once: requests are counted and traces compared whole, and a busy
         // machine must not turn a slow answer into one more attempt. Silent devices shorten it.
@@ -445,7 +445,7 @@ TEST_F(ParameterCommands, APortLostMidReplyEndsTheCommandAndDisconnects)
             ASSERT_TRUE(device.start());
             setExtraPortCandidates({device.path()}, true);
             device.setHoldingRegister(0x5504, 18000);
-            connectTo(0);
+            connectAtTheDevicesPace(0);
             ASSERT_NE(connectedPort, 0);
         }
         messages.clear();

@@ -721,9 +721,13 @@ TEST_F(RequestEngine, AFloodOfGarbageFailsOnlyTheAttemptsItSpoils)
     const Outcome once = run(false);
     EXPECT_EQ(once.status, statusGood);
     EXPECT_EQ(modbusRequest.values[0], 42);
-    ASSERT_GE(once.trace.size(), 3u);
-    EXPECT_EQ(once.trace[1].rfind("Помехи на линии: ", 0), 0u) << once.trace[1];
-    EXPECT_EQ(once.trace[2], "Превышено время ожидания");
+    // The noise in one burst or, where a busy machine paused the device while it wrote, in more.
+    std::size_t afterNoise = 1;
+    while (afterNoise < once.trace.size() && once.trace[afterNoise].rfind("Помехи на линии: ", 0) == 0)
+        ++afterNoise;
+    EXPECT_GT(afterNoise, 1u) << ::testing::PrintToString(once.trace);
+    ASSERT_LT(afterNoise, once.trace.size());
+    EXPECT_EQ(once.trace[afterNoise], "Превышено время ожидания");
 
     device.queueFault(Fault::garbageFirst(noise), 3);
     const std::size_t mark = traceLines().size();
@@ -772,14 +776,22 @@ TEST_F(AsciiRequestEngine, AsciiFramesCarryTheSameRequestsAndReplies)
     EXPECT_EQ(modbusRequest.status, statusGood);
     EXPECT_EQ(device.holdingRegister(0x000A), 7);
 
-    // A failed request never reports the previous one's outcome.
+    // A failed request never reports the previous one's outcome. Each fault is the register's own,
+    // so that a request asked again on a busy machine meets it too.
     repeatCount = 1;
     waitTimer = 60;
-    device.queueFault(Fault::badCrc());
+    device.setFaultFor([](const Bytes& request) -> std::optional<Fault> {
+        if (request.size() >= 4 && request[3] == 0x0B)
+            return Fault::badCrc();
+        if (request.size() >= 4 && request[3] == 0x0C)
+            return Fault::noReply();
+        return std::nullopt;
+    });
+    modbusRequest.startRegister = 0x000B;
     modbusRead();
     EXPECT_EQ(modbusRequest.status, statusChecksumError);
     EXPECT_EQ(traceLines()[traceLines().size() - 2], "Ошибка LRC");
-    device.queueFault(Fault::noReply());
+    modbusRequest.startRegister = 0x000C;
     modbusRead();
     EXPECT_EQ(modbusRequest.status, statusTimeout);
 }

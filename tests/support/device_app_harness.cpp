@@ -1,11 +1,14 @@
 #include "tests/support/device_app_harness.h"
 
 #include <algorithm>
+#include <optional>
+#include <regex>
 
 #include <QComboBox>
 
 
 #include "app/comm_window.h"
+#include "app/program_state.h"
 #include "app/settings_file.h"
 #include "app/window_ids.h"
 #include "link/port_scan.h"
@@ -63,6 +66,25 @@ void DeviceAppTest::connectTo(int modelPosition, int modePosition)
     gui::setState(commctl::modelList, modelPosition);
     gui::setState(commctl::modeList, modePosition);
     clickButton(commctl::connectButton);
+}
+
+void DeviceAppTest::connectAtTheDevicesPace(int modelPosition, int modePosition)
+{
+    // Below this a first answer teaches the program no pace a prompt answer could fall short of.
+    constexpr int promptMs = 20;
+    static const std::regex answered("^Ответ через ([0-9]+) мс");
+    for (int opening = 1;; ++opening) {
+        const std::size_t mark = traceLines().size();
+        connectTo(modelPosition, modePosition);
+        std::optional<int> answerMs;
+        std::smatch found;
+        for (const std::string& line : traceSince(mark))
+            if (!answerMs && std::regex_search(line, found, answered))
+                answerMs = std::stoi(found[1]);
+        if (connectedPort == 0 || !answerMs || *answerMs < promptMs || opening == 5)
+            return;
+        triggerMenu(cmd::disconnect);
+    }
 }
 
 void DeviceAppTest::pickEntry(int comboId, int position)

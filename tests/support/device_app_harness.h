@@ -18,6 +18,11 @@ protected:
     // "Настройки связи", the device's port at 115200 baud, the model at this position of the
     // model list and the mode at this one (0 RTU, 1 ASCII), then a click on "Подключить".
     void connectTo(int modelPosition, int modePosition = 0);
+    // connectTo, once more on a new opening where the device's answer at Connect came later than
+    // the device answers (up to five times). The device runs in the test's own process: a busy
+    // machine can hold that answer up, and the program rightly takes it for the device's pace and
+    // puts its prompt answers after it in doubt. For tests that compare the exchanges after it.
+    void connectAtTheDevicesPace(int modelPosition, int modePosition = 0);
     // Picks a list entry as the user does (the list raises its event).
     void pickEntry(int comboId, int position);
     int entryOf(int comboId, const std::string& text);
