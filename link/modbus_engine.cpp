@@ -57,6 +57,7 @@ struct Exchange {
     QuestionForm form;
     // It has its answer (or an exception that ends the attempts): what else comes is not shown.
     bool settled = false;
+    std::vector<std::uint8_t> settledBy;  // the reply it settled on
 };
 
 // A reply of the request's own that waits for the line's quiet before it is taken.
@@ -127,8 +128,26 @@ ReplyCheck checkOwnReply(Exchange& exchange, const std::uint8_t* bytes, int leng
     const CollectedReply reply{length, false};
     const ReplyCheck result = exchange.ascii ? checkAsciiReply(exchange.direction, exchange.body.data(), reply)
                                              : checkRtuReply(exchange.direction, reply);
-    exchange.settled = exchange.settled || result.success || result.noFurtherAttempt;
+    if (!exchange.settled && (result.success || result.noFurtherAttempt)) {
+        exchange.settled = true;
+        exchange.settledBy.assign(bytes, bytes + length);
+    }
     return result;
+}
+
+// A whole reply of the request's function that no one can pair and that says otherwise than the
+// answer the request settled on, heard before its exchange is over: that answer may be a copy or an
+// earlier frame's late answer, and this one its own. Neither is taken: the request is asked again
+// once the line has been waited quiet. One that says the same shows the same, whoever's it is.
+void unsettleIfOtherwise(Exchange& exchange, Heard& heard, const ReplyForm& form, const std::uint8_t* bytes, int length)
+{
+    if (!exchange.settled || !form.intact || form.function != exchange.form.function ||
+        std::equal(bytes, bytes + length, exchange.settledBy.begin(), exchange.settledBy.end()))
+        return;
+    exchange.settled = false;
+    heard.own.reset();
+    modbusRequest.status = statusTimeout;
+    traceDoubt(exchange, 0, shownBytes(exchange, exchange.settledBy.data(), static_cast<int>(exchange.settledBy.size())));
 }
 
 // Another device's frame: the checks say so and fail the attempt, but it answers none of ours.
@@ -235,6 +254,7 @@ Heard takeBurst(Exchange& exchange, const Burst& burst, const ReplyTime& time, L
             if (heard.pending)
                 traceDoubt(exchange, heard.pending->replyMs, shownBytes(exchange, heard.pending->bytes.data(), static_cast<int>(heard.pending->bytes.size())));
             heard.pending.reset();
+            unsettleIfOtherwise(exchange, heard, form, at, piece.length);
             traceDoubt(exchange, noted.replyMs, shown);
             heard.doubt = true;
             break;

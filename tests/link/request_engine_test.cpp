@@ -491,7 +491,8 @@ TEST_F(RequestEngine, APromptDeviceWithSilentRegistersAnswersEachOfItsRowsAtOnce
 
 // Answers back to back in one burst are the frames they are, and bytes around them noise. Taken
 // while the line was listened to, a second frame is a doubled answer (no device answers two frames
-// at once): the line is waited quiet, and the request asked again unless the first answered it.
+// at once): the line is waited quiet, and the request asked again unless the first answered it and
+// the second says the same. Where the first was a copy of an earlier answer, the second is its own.
 TEST_F(RequestEngine, AnswersBackToBackAreTakenFrameByFrame)
 {
     waitTimer = 60;
@@ -508,10 +509,13 @@ TEST_F(RequestEngine, AnswersBackToBackAreTakenFrameByFrame)
     goodThenNoise.insert(goodThenNoise.end(), {0x01, 0x03, 0x02, 0x00});
     Bytes exceptionThenGood = crcFrame("01 83 02");
     exceptionThenGood.insert(exceptionThenGood.end(), good.begin(), good.end());
+    Bytes otherRegisterThenGood = crcFrame("01 03 02 00 2B");
+    otherRegisterThenGood.insert(otherRegisterThenGood.end(), good.begin(), good.end());
     const Case cases[] = {
         {"two answers", twoGood, statusGood, 2},
         {"an answer and noise", goodThenNoise, statusGood, 2},
         {"another function's answer first", exceptionThenGood, statusGood, 3},
+        {"another register's answer first", otherRegisterThenGood, statusGood, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
