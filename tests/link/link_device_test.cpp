@@ -1,9 +1,12 @@
 #include "tests/link/link_device_test.h"
 
+#include <optional>
+
 #include "description/description_store.h"
 #include "devices/zr12/loaders.h"
 #include "link/line_settings.h"
 #include "link/link_sink.h"
+#include "link/modbus_engine.h"
 #include "link/modbus_request.h"
 #include "link/request_limits.h"
 #include "link/serial_link.h"
@@ -53,6 +56,24 @@ void LinkDeviceTest::openDevicePort(const char* mode)
     closeSerialPort();
     ASSERT_TRUE(serial::open(serialPort, device.path(), currentLineSettings()));
     modbusRequest.mode = mode;
+}
+
+void LinkDeviceTest::answerOnceAtTheDevicesPace(const char* mode)
+{
+    for (int opening = 1;; ++opening) {
+        const std::size_t mark = trace.size();
+        modbusRequest.deviceAddress = 1;
+        modbusRequest.registerTable = 4;
+        modbusRequest.startRegister = 0x000A;
+        modbusRequest.count = 1;
+        modbusRead();
+        const std::optional<int> answerMs = firstReplyMs(traceSince(mark));
+        if ((answerMs && *answerMs < promptFirstReplyMs) || opening == 5)
+            break;
+        openDevicePort(mode);
+    }
+    ASSERT_TRUE(device.waitForRequests(device.requests().size(), 5000));
+    device.clearRequests();
 }
 
 std::vector<std::string> LinkDeviceTest::traceSince(std::size_t mark) const { return linesSince(trace, mark); }

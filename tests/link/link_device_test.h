@@ -23,6 +23,13 @@ protected:
     // request's mode ("RTU" or "ASCII"), as a successful Connect leaves them.
     void openDevicePort(const char* mode = "RTU");
 
+    // Reads holding register 0x000A of device 1 once and, where its answer came later than the
+    // device answers, opens the port again and reads it again (up to five openings): a busy machine
+    // can hold the device up, and the program rightly takes its first answer for the device's pace
+    // and puts prompt answers after it in doubt. For tests that compare the exchanges after it;
+    // the request's own fields are left as the read set them.
+    void answerOnceAtTheDevicesPace(const char* mode = "RTU");
+
     // The trace lines the link has reported, and those after the first `mark` of them.
     const std::vector<std::string>& traceLines() const { return trace; }
     std::vector<std::string> traceSince(std::size_t mark) const;

@@ -75,7 +75,7 @@ protected:
     {
         LinkDeviceTest::SetUp();  // Zr12: device-error rows only
         device.setHoldingRegister(0x000A, 42);
-        device.clearRequests();
+        answerOnceAtTheDevicesPace();
     }
 
     Outcome run(bool write, std::uint16_t table = 4, std::uint16_t value = 0)
@@ -751,15 +751,13 @@ class AsciiRequestEngine : public LinkDeviceTest {
 protected:
     AsciiRequestEngine() : LinkDeviceTest({.baud = 115200, .ascii = true}) {}
 
-    // The one-register read of holding register 0x000A at address 1, over ASCII framing.
+    // The port in ASCII, the device's pace shown, and the request set to read holding register
+    // 0x000A at address 1.
     void connectInAscii()
     {
         device.setHoldingRegister(0x000A, 42);
         openDevicePort("ASCII");
-        modbusRequest.deviceAddress = 1;
-        modbusRequest.registerTable = 4;
-        modbusRequest.count = 1;
-        modbusRequest.startRegister = 0x000A;
+        answerOnceAtTheDevicesPace("ASCII");
     }
 };
 

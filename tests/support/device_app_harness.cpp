@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <regex>
 
 #include <QComboBox>
 
@@ -70,18 +69,11 @@ void DeviceAppTest::connectTo(int modelPosition, int modePosition)
 
 void DeviceAppTest::connectAtTheDevicesPace(int modelPosition, int modePosition)
 {
-    // Below this a first answer teaches the program no pace a prompt answer could fall short of.
-    constexpr int promptMs = 20;
-    static const std::regex answered("^Ответ через ([0-9]+) мс");
     for (int opening = 1;; ++opening) {
         const std::size_t mark = traceLines().size();
         connectTo(modelPosition, modePosition);
-        std::optional<int> answerMs;
-        std::smatch found;
-        for (const std::string& line : traceSince(mark))
-            if (!answerMs && std::regex_search(line, found, answered))
-                answerMs = std::stoi(found[1]);
-        if (connectedPort == 0 || !answerMs || *answerMs < promptMs || opening == 5)
+        const std::optional<int> answerMs = firstReplyMs(traceSince(mark));
+        if (connectedPort == 0 || !answerMs || *answerMs < promptFirstReplyMs || opening == 5)
             return;
         triggerMenu(cmd::disconnect);
     }

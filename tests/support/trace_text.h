@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -45,6 +46,21 @@ inline std::vector<std::string> timeless(std::vector<std::string> lines)
         line = std::regex_replace(line, replyTime, "Ответ через # мс");
     return lines;
 }
+
+// How long after its request the first reply of `lines` came ("Ответ через N мс"), if any came.
+inline std::optional<int> firstReplyMs(const std::vector<std::string>& lines)
+{
+    static const std::regex replyTime("^Ответ через ([0-9]+) мс");
+    std::smatch found;
+    for (const std::string& line : lines)
+        if (std::regex_search(line, found, replyTime))
+            return std::stoi(found[1]);
+    return std::nullopt;
+}
+
+// Below this a device's first answer teaches the program no pace that a prompt answer after it
+// could fall short of: tests that compare exchanges start where the first answer came sooner.
+constexpr int promptFirstReplyMs = 20;
 
 inline long requestLineCount(const std::vector<std::string>& trace)
 {
