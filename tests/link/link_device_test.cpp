@@ -1,7 +1,5 @@
 #include "tests/link/link_device_test.h"
 
-#include <optional>
-
 #include "description/description_store.h"
 #include "devices/zr12/loaders.h"
 #include "link/line_settings.h"
@@ -67,8 +65,7 @@ void LinkDeviceTest::answerOnceAtTheDevicesPace(const char* mode)
         modbusRequest.startRegister = 0x000A;
         modbusRequest.count = 1;
         modbusRead();
-        const std::optional<int> answerMs = firstReplyMs(traceSince(mark));
-        if ((answerMs && *answerMs < promptFirstReplyMs) || opening == 5)
+        if (!firstReplyCameLate(traceSince(mark)) || opening == 5)
             break;
         openDevicePort(mode);
     }

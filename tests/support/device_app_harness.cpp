@@ -1,7 +1,6 @@
 #include "tests/support/device_app_harness.h"
 
 #include <algorithm>
-#include <optional>
 
 #include <QComboBox>
 
@@ -72,8 +71,7 @@ void DeviceAppTest::connectAtTheDevicesPace(int modelPosition, int modePosition)
     for (int opening = 1;; ++opening) {
         const std::size_t mark = traceLines().size();
         connectTo(modelPosition, modePosition);
-        const std::optional<int> answerMs = firstReplyMs(traceSince(mark));
-        if (connectedPort == 0 || !answerMs || *answerMs < promptFirstReplyMs || opening == 5)
+        if (connectedPort == 0 || !firstReplyCameLate(traceSince(mark)) || opening == 5)
             return;
         triggerMenu(cmd::disconnect);
     }

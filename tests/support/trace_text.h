@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -47,20 +46,18 @@ inline std::vector<std::string> timeless(std::vector<std::string> lines)
     return lines;
 }
 
-// How long after its request the first reply of `lines` came ("Ответ через N мс"), if any came.
-inline std::optional<int> firstReplyMs(const std::vector<std::string>& lines)
+// Whether the first reply of `lines` ("Ответ через N мс") came 20 ms or more after its request.
+// The link takes a device's first answer for its pace, and a prompt answer after a late one falls
+// short of it and is put in doubt: tests that compare exchanges start where it came sooner.
+inline bool firstReplyCameLate(const std::vector<std::string>& lines)
 {
     static const std::regex replyTime("^Ответ через ([0-9]+) мс");
     std::smatch found;
     for (const std::string& line : lines)
         if (std::regex_search(line, found, replyTime))
-            return std::stoi(found[1]);
-    return std::nullopt;
+            return std::stoi(found[1]) >= 20;
+    return false;
 }
-
-// Below this a device's first answer teaches the program no pace that a prompt answer after it
-// could fall short of: tests that compare exchanges start where the first answer came sooner.
-constexpr int promptFirstReplyMs = 20;
 
 inline long requestLineCount(const std::vector<std::string>& trace)
 {
