@@ -491,6 +491,7 @@ void execute(RequestDirection direction)
         // Asked again on a line that owes nothing, the request has at least one more attempt.
         if (!closeFailedAttempt())
             return;
+        traceLine(askedAgainText);
         last = std::max(last, number);
     }
 }

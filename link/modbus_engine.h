@@ -19,3 +19,7 @@ std::uint16_t modbusExceptionText(std::uint8_t code);
 
 // What the engine tells the sink's portUnavailable when the port is not open.
 inline constexpr const char* portUnavailableText = "Текущий порт недоступен!";
+
+// The trace line before a request is asked again on a line waited quiet after a reply in doubt:
+// the same frame goes out once more, and tests that count frames allow one per such line.
+inline constexpr const char* askedAgainText = "Повтор запроса после непринятого ответа";
