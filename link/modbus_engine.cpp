@@ -273,10 +273,28 @@ std::optional<ReplyTime> awaitBurst(std::int64_t deadlineUs)
     return ReplyTime{lineLastSeenQuietUs(), now, now};
 }
 
+// A wait on the line beyond the attempts shows in the trace with its length, once it is over.
+class QuietWaitShown {
+public:
+    QuietWaitShown() : startUs(linePort().nowUs()) {}
+    ~QuietWaitShown()
+    {
+        const std::int64_t waitedMs = (linePort().nowUs() - startUs) / 1000;
+        if (waitedMs > 0 && !linePort().lost())
+            traceLine(std::string(quietWaitText) + std::to_string(waitedMs) + " мс");
+    }
+    QuietWaitShown(const QuietWaitShown&) = delete;
+    QuietWaitShown& operator=(const QuietWaitShown&) = delete;
+
+private:
+    std::int64_t startUs;
+};
+
 // A reply in doubt waits for the line to stay quiet after it as long as the device takes to
 // answer: then it is the request's own; a further reply in that time leaves both unpaired.
 Heard confirmOnceQuiet(Exchange& exchange, Heard heard)
 {
+    const QuietWaitShown shown;
     for (;;) {
         const std::optional<ReplyTime> time = awaitBurst(lineAnswers.confirmQuietUntilUs());
         if (!time)
@@ -386,6 +404,7 @@ bool closeFailedAttempt()
 // a doubt arose.
 bool awaitAnswersStillOwed(Exchange& exchange)
 {
+    const QuietWaitShown shown;
     lineAnswers.attemptsEnded(linePort().nowUs());
     for (;;) {
         lineAnswers.advance(linePort().nowUs());
@@ -412,6 +431,7 @@ bool awaitAnswersStillOwed(Exchange& exchange)
 // is given as long as every frame in doubt could keep it busy. False when the port went away.
 bool resynchronise(Exchange& exchange)
 {
+    const QuietWaitShown shown;
     const std::int64_t now = linePort().nowUs();
     const std::int64_t limitUs =
         now + (lineAnswers.framesSent() - lineAnswers.repliesCounted() + 2) * lineAnswers.answerTimeUs();

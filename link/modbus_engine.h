@@ -5,6 +5,7 @@
 // step in the trace.
 
 #include <cstdint>
+#include <string_view>
 
 #include "link/modbus_request.h"
 
@@ -23,3 +24,7 @@ inline constexpr const char* portUnavailableText = "Текущий порт не
 // The trace line before a request is asked again on a line waited quiet after a reply in doubt:
 // the same frame goes out once more, and tests that count frames allow one per such line.
 inline constexpr const char* askedAgainText = "Повтор запроса после непринятого ответа";
+
+// The trace line, followed by its length ("N мс"), of a wait on the line beyond the attempts: for
+// answers still owed, or for the line's quiet after a reply in doubt.
+inline constexpr std::string_view quietWaitText = "Ожидание тишины на линии: ";
