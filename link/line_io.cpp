@@ -11,14 +11,38 @@ namespace {
 constexpr std::int64_t drainLimitMs = 2000;
 // How long one look at the line may block.
 constexpr std::int64_t lookEveryUs = 5'000;
+// A look this much later than the wait before it asked: the program was kept from running.
+constexpr std::int64_t deafAfterUs = 25'000;
 
 std::int64_t lastSeenQuietUs = 0;
+std::int64_t lookDueUs = -1;  // when the wait before the next look ends
+std::int64_t listenedSinceUs = 0;
+
+// Every look at the line: one that comes far later than the last wait allowed ends a span the
+// program did not listen to.
+std::int64_t look()
+{
+    const std::int64_t now = linePort().nowUs();
+    if (lookDueUs < 0 || now - lookDueUs > deafAfterUs)
+        listenedSinceUs = now;
+    lookDueUs = now;
+    return now;
+}
+
+// Blocks until input comes or `us` pass; the look after it is due by then.
+void waitForInput(std::int64_t us)
+{
+    lookDueUs = linePort().nowUs() + us;
+    linePort().waitForAnyInput(us);
+    look();
+}
 
 bool lineQuietNow()
 {
+    const std::int64_t now = look();
     if (linePort().bytesWaitingIn() > 0)
         return false;
-    lastSeenQuietUs = linePort().nowUs();
+    lastSeenQuietUs = now;
     return true;
 }
 
@@ -70,7 +94,7 @@ CollectedReply collectUntilSilenceInto(std::uint8_t* into, int size, std::int64_
             lineQuietNow();
             return reply;
         }
-        linePort().waitForAnyInput(limitUs - quiet + 1);
+        waitForInput(limitUs - quiet + 1);
     }
 }
 
@@ -96,20 +120,11 @@ CollectedReply collectLinesInto(std::uint8_t* into, int size, std::int64_t gapMs
             lineQuietNow();
             return reply;
         }
-        linePort().waitForAnyInput((lineEnded ? silenceUs : gapMs * 1000) - quiet + 1);
+        waitForInput((lineEnded ? silenceUs : gapMs * 1000) - quiet + 1);
     }
 }
 
 }  // namespace
-
-void discardStaleInput()
-{
-    std::array<std::uint8_t, 256> scratch;
-    // Bounded: a line that never stops talking must not keep the request from being sent.
-    for (int round = 0; round < 64 && !lineQuietNow(); ++round)
-        if (linePort().read(scratch.data(), scratch.size()) <= 0)
-            break;
-}
 
 void sendFrame(const std::uint8_t* frame, int length)
 {
@@ -118,8 +133,10 @@ void sendFrame(const std::uint8_t* frame, int length)
     linePort().write(frame, static_cast<std::size_t>(length));
     const std::int64_t start = linePort().nowUs() / 1000;
     while (linePort().bytesWaitingOut() > 0 && !linePort().lost()
-           && linePort().nowUs() / 1000 - start <= drainLimitMs)
+           && linePort().nowUs() / 1000 - start <= drainLimitMs) {
+        lookDueUs = linePort().nowUs() + 100;
         linePort().sleepUs(100);
+    }
     lineQuietNow();
 }
 
@@ -131,11 +148,20 @@ bool awaitByteUntil(std::int64_t deadlineUs)
         const std::int64_t now = lastSeenQuietUs;
         if (now > deadlineUs || linePort().lost())
             return false;
-        linePort().waitForAnyInput(std::min(deadlineUs - now + 1, lookEveryUs));
+        waitForInput(std::min(deadlineUs - now + 1, lookEveryUs));
     }
 }
 
 std::int64_t lineLastSeenQuietUs() { return lastSeenQuietUs; }
+
+std::int64_t lineListenedSinceUs() { return listenedSinceUs; }
+
+void forgetLineWatch()
+{
+    lastSeenQuietUs = 0;
+    lookDueUs = -1;
+    listenedSinceUs = 0;
+}
 
 CollectedReply collectUntilSilence(std::int64_t silenceMs)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The steps of one exchange on the program's port, as the request engine uses them. Replies are
 // collected into incomingBuffer and never stored past its 256 bytes: bytes beyond it are read and
-// dropped, and the reply is marked as overflowing. Waiting blocks at most 1 ms at a time; every
+// dropped, and the reply is marked as overflowing. Waiting for a reply blocks at most 5 ms at a time; every
 // time limit is passed only when the elapsed time is strictly greater than it. A port found gone
 // ends every wait at once: nothing more can come (linePort().lost() tells the caller).
 
@@ -11,9 +11,6 @@ struct CollectedReply {
     int length = 0;          // bytes stored in incomingBuffer from position 0
     bool overflow = false;   // more bytes arrived than the buffer holds
 };
-
-// Reads everything waiting in the input queue and drops it.
-void discardStaleInput();
 
 // Writes the frame and waits until the driver has sent it (or the port is gone).
 void sendFrame(const std::uint8_t* frame, int length);
@@ -34,3 +31,11 @@ bool awaitByteUntil(std::int64_t deadlineUs);
 
 // When the line was last seen with nothing waiting: a burst read after it came after that.
 std::int64_t lineLastSeenQuietUs();
+
+// Since when the program has looked at the line without a break (it was not stopped or kept busy
+// longer than a wake-up may take): a span from a frame sent since then to a reply says how long the
+// device took.
+std::int64_t lineListenedSinceUs();
+
+// A new port: nothing has been looked at on it yet.
+void forgetLineWatch();

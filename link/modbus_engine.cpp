@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -190,7 +191,7 @@ ReplyTime pieceTime(const ReplyTime& burst, const BurstPiece& piece)
 {
     const std::int64_t byteUs = std::int64_t{10'000'000} / std::max<std::uint32_t>(portBaud, 1);
     const std::int64_t laterUs = piece.offset * byteUs;
-    return {burst.afterUs + laterUs, burst.heardUs + laterUs, burst.heardUs};
+    return {burst.afterUs + laterUs, burst.heardUs + laterUs, burst.heardUs, burst.listenedSinceUs};
 }
 
 // Each part of a burst that came at `time`, dealt with, after what was `heard` before it.
@@ -217,7 +218,7 @@ Heard takeBurst(Exchange& exchange, const Burst& burst, const ReplyTime& time, L
             continue;
         }
         if (listening == Listening::Aside || heard.doubt) {
-            lineAnswers.heardAside(time.heardUs);
+            lineAnswers.heardAside(pieceTime(time, piece));
             const std::int64_t replyMs = (time.heardUs - lineAnswers.lastFrameSentUs()) / 1000;
             if (lineAnswers.framesSent() == 0)
                 traceLine("Ответ на прежний запрос через " + std::to_string(replyMs) + " мс: " + shown);
@@ -226,7 +227,7 @@ Heard takeBurst(Exchange& exchange, const Burst& burst, const ReplyTime& time, L
             continue;
         }
         if (piece.kind == BurstPiece::Kind::Frame && isAnotherDevicesFrame(exchange, at, piece.length)) {
-            lineAnswers.otherFrameHeard(time.heardUs);
+            lineAnswers.otherFrameHeard();
             // It answers none of ours: a reply waiting for the line's quiet still stands.
             if (!exchange.settled && !heard.pending)
                 heard.own = checkOwnReply(exchange, at, piece.length, (time.heardUs - lineAnswers.lastFrameSentUs()) / 1000);
@@ -270,7 +271,7 @@ std::optional<ReplyTime> awaitBurst(std::int64_t deadlineUs)
     if (!awaitByteUntil(deadlineUs))
         return std::nullopt;
     const std::int64_t now = linePort().nowUs();
-    return ReplyTime{lineLastSeenQuietUs(), now, now};
+    return ReplyTime{lineLastSeenQuietUs(), now, now, lineListenedSinceUs()};
 }
 
 // A wait on the line beyond the attempts shows in the trace with its length, once it is over.
@@ -279,6 +280,9 @@ public:
     QuietWaitShown() : startUs(linePort().nowUs()) {}
     ~QuietWaitShown()
     {
+        // Left by an exception (a simulated line that ran away): the line is not to be asked again.
+        if (std::uncaught_exceptions() > 0)
+            return;
         const std::int64_t waitedMs = (linePort().nowUs() - startUs) / 1000;
         if (waitedMs > 0 && !linePort().lost())
             traceLine(std::string(quietWaitText) + std::to_string(waitedMs) + " мс");
@@ -306,7 +310,7 @@ Heard confirmOnceQuiet(Exchange& exchange, Heard heard)
     }
     if (linePort().lost())
         return {};
-    lineAnswers.quietConfirmed(linePort().nowUs());
+    lineAnswers.quietConfirmed();
     const PendingReply pending = *heard.pending;
     heard.pending.reset();
     if (!exchange.settled)
@@ -408,8 +412,8 @@ bool awaitAnswersStillOwed(Exchange& exchange)
     lineAnswers.attemptsEnded(linePort().nowUs());
     for (;;) {
         lineAnswers.advance(linePort().nowUs());
-        const std::int64_t until = lineAnswers.inHandDeadlineUs();
-        if (until == OwedAnswers::noDeadline)
+        const std::int64_t until = lineAnswers.lineFreeUs();
+        if (linePort().nowUs() > until)
             return false;
         const std::optional<ReplyTime> time = awaitBurst(until);
         if (!time) {
@@ -434,7 +438,7 @@ bool resynchronise(Exchange& exchange)
     const QuietWaitShown shown;
     const std::int64_t now = linePort().nowUs();
     const std::int64_t limitUs =
-        now + (lineAnswers.framesSent() - lineAnswers.repliesCounted() + 2) * lineAnswers.answerTimeUs();
+        now + (lineAnswers.framesSent() - lineAnswers.repliesCounted() + 2) * lineAnswers.quietUs();
     for (;;) {
         const std::optional<ReplyTime> time = awaitBurst(std::min(lineAnswers.quietUntilUs(), limitUs));
         if (!time) {
@@ -444,8 +448,18 @@ bool resynchronise(Exchange& exchange)
         }
         takeBurst(exchange, collectBurst(exchange), *time, Listening::Aside);
     }
-    lineAnswers.resynchronised(linePort().nowUs());
+    lineAnswers.resynchronised();
     return true;
+}
+
+// How long the request's reply takes on the line, at 11 bits a character.
+std::int64_t replyTakesUs(const Exchange& exchange)
+{
+    const int count = std::max<int>(exchange.expected.count, 1);
+    const bool bits = exchange.expected.function == 1 || exchange.expected.function == 2;
+    const int rtuBytes = exchange.direction == RequestDirection::Write ? 8 : 5 + (bits ? (count + 7) / 8 : 2 * count);
+    const int characters = exchange.ascii ? 1 + 2 * (rtuBytes - 1) + 2 : rtuBytes;
+    return std::int64_t{characters} * 11'000'000 / std::max<std::uint32_t>(portBaud, 1);
 }
 
 // The form a reply to the frame just built in outgoingBuffer has.
@@ -453,7 +467,7 @@ void noteRequestForm(Exchange& exchange)
 {
     exchange.expected = {outgoingBuffer[0], outgoingBuffer[1], modbusRequest.count};
     exchange.form.function = outgoingBuffer[1];
-    exchange.form.hasEcho = outgoingBuffer[1] == 5 || outgoingBuffer[1] == 6;
+    exchange.form.hasEcho = outgoingBuffer[1] == 5 || outgoingBuffer[1] == 6 || outgoingBuffer[1] == 15 || outgoingBuffer[1] == 16;
     exchange.form.echoRegister = static_cast<std::uint16_t>(outgoingBuffer[2] << 8 | outgoingBuffer[3]);
     exchange.form.echoValue = static_cast<std::uint16_t>(outgoingBuffer[4] << 8 | outgoingBuffer[5]);
 }
@@ -478,7 +492,7 @@ void execute(RequestDirection direction)
     }
     noteRequestForm(exchange);
     modbusRequest.status = statusTimeout;  // no answer of its own yet
-    lineAnswers.ask(linePort().nowUs(), exchange.form, waitTimer, std::max(repeatCount, 1));
+    lineAnswers.ask(linePort().nowUs(), exchange.form, waitTimer, std::max(repeatCount, 1), replyTakesUs(exchange));
     // A device that takes one request at a time may still be busy with an answer given up on.
     if (lineAnswers.waitQuietBeforeAsking() && !resynchronise(exchange)) {
         closeFailedAttempt();

@@ -1,24 +1,24 @@
 #include "link/owed_answers.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// What a busy machine may add to a device's answer time.
-constexpr std::int64_t busyMachineUs = 20'000;
-// What the program's and the terminal's wake-ups may take from an answer's time.
-constexpr std::int64_t wakeUpSlackUs = 5'000;
-// Below this no reply's time after its frame can be told from another's.
-constexpr std::int64_t finestTimeUs = 2'000;
 // How many requests before the one in hand a reply of another form may be taken for.
 constexpr std::size_t recentForms = 4;
-// How many first answers show the device's pace.
-constexpr std::size_t paceShownBy = 4;
-// How many first answers say what the device's pace is now.
-constexpr std::size_t recentLatencies = 32;
+// How many of the device's last answers show how slow it is, and how quick.
+constexpr std::size_t paceShownBy = 8;
+// Below this no reply's time after its frame can be told from another's: what the program's own
+// wake-ups may take from an answer's time, and the least the soonest answer can be.
+constexpr std::int64_t finestTimeUs = 2'000;
+// What an answer may take beyond the slowest recent one and half the spread.
+constexpr std::int64_t answerMarginUs = 1'000;
 
 bool isFunctionSent(std::uint8_t function) { return (function >= 1 && function <= 6) || function == 15 || function == 16; }
+
+bool isRead(std::uint8_t function) { return function >= 1 && function <= 4; }
 
 }  // namespace
 
@@ -35,38 +35,70 @@ bool QuestionForm::answeredBy(const ReplyForm& reply) const
     return !isFunctionSent(plain);
 }
 
+namespace {
+
+// The quickest and the slowest of `times`, leaving out one that stands apart from the others by
+// more than they spread (one odd answer never sets the pace), and how many that leaves.
+struct Span {
+    std::int64_t quickest = 0;
+    std::int64_t slowest = 0;
+    std::size_t answers = 0;
+};
+
+Span spanOf(std::vector<std::int64_t> times)
+{
+    std::sort(times.begin(), times.end());
+    std::size_t first = 0;
+    std::size_t last = times.size() - 1;
+    if (times.size() >= 3) {
+        if (times[last] - times[last - 1] > times[last - 1] - times[first] + finestTimeUs)
+            --last;
+        else if (times[first + 1] - times[first] > times[last] - times[first + 1] + finestTimeUs)
+            ++first;
+    }
+    return {times[first], times[last], last - first + 1};
+}
+
+}  // namespace
+
+OwedAnswers::Pace OwedAnswers::pace() const
+{
+    const Span span = spanOf(aloneUs.empty() ? queuedUs : std::vector<std::int64_t>(aloneUs.begin(), aloneUs.end()));
+    Pace pace{span.quickest, span.slowest, 0};
+    for (std::int64_t took : queuedUs)
+        pace.slow = std::max(pace.slow, took);
+    // A few answers show less of how far the device swings than many: n of them cover about
+    // (n - 1) / (n + 1) of its range. One shows nothing of it: a quarter of its time is allowed.
+    const auto n = static_cast<std::int64_t>(span.answers);
+    pace.spread = n >= 2 ? (pace.slow - pace.quick) * (n + 1) / (n - 1) : pace.quick / 4;
+    return pace;
+}
+
+std::int64_t OwedAnswers::longestAnswerUs() const
+{
+    std::int64_t longest = answerTimeUs();
+    for (std::int64_t took : aloneUs)
+        longest = std::max(longest, took);
+    for (std::int64_t took : queuedUs)
+        longest = std::max(longest, took);
+    return longest;
+}
+
 std::int64_t OwedAnswers::soonestAnswerUs() const
 {
-    if (!latencyKnown())
+    if (!paceKnown())
         return 0;
-    const std::int64_t quickest = *std::min_element(recentLatenciesUs.begin(), recentLatenciesUs.end());
-    // A busy machine swings a prompt device's pace by as much as it takes: only a few of its
-    // answers show how far.
-    if (quickest < busyMachineUs && recentLatenciesUs.size() < paceShownBy)
-        return 0;
-    // Never below half the quickest: one odd slow answer must not open the door to copies. A
-    // device that answers within a couple of milliseconds is quicker than time can be told.
-    const std::int64_t soonest =
-        std::max(quickest - (slowestUs() - quickest) / 2 - std::min(wakeUpSlackUs, quickest / 4), quickest / 2);
+    const Pace known = pace();
+    const std::int64_t soonest = known.quick - known.spread - finestTimeUs;
     return soonest < finestTimeUs ? 0 : soonest;
 }
 
 std::int64_t OwedAnswers::answerTimeUs() const
 {
-    if (!latencyKnown())
-        return std::max(waitUs, busyMachineUs);
-    return slowestUs() * 3 / 2 + busyMachineUs;
-}
-
-std::int64_t OwedAnswers::soonestNextAnswerUs(std::int64_t frameUs) const
-{
-    if (!latencyKnown())
-        return 0;
-    // Each answer after the one before it (one request at a time), or each its latency after its
-    // own frame, as far apart as the frames went out less the device's swing.
-    const std::int64_t quickest = *std::min_element(recentLatenciesUs.begin(), recentLatenciesUs.end());
-    const std::int64_t swing = slowestUs() - quickest + wakeUpSlackUs;
-    return std::min(soonestAnswerUs(), std::max<std::int64_t>(frameUs - lastReplyFrameUs - swing, 0));
+    if (!paceKnown())
+        return silentWaits >= 2 ? timeOutUs : wholeWaitUs();
+    const Pace known = pace();
+    return known.slow + known.spread / 2 + answerMarginUs;
 }
 
 void OwedAnswers::beginDoubt(std::int64_t sinceUs)
@@ -82,22 +114,8 @@ void OwedAnswers::beginDoubt(std::int64_t sinceUs)
 
 bool OwedAnswers::owesAnything() const { return !givenUp && replies < framesSent(); }
 
-std::int64_t OwedAnswers::inHandDeadlineUs() const
-{
-    return attemptsOver && owesAnything() ? deadlineUs : noDeadline;
-}
-
-std::int64_t OwedAnswers::answersDueUs(std::int64_t floorUs) const
-{
-    const std::int64_t begun = std::max(frames[static_cast<std::size_t>(replies)].sentUs, lastReplyUs);
-    // Its first answer may have been to its first frame however prompt the device was before: the
-    // others may each take as long.
-    const std::int64_t eachUs =
-        firstAnswerTookUs < 0 ? answerTimeUs() : std::max(answerTimeUs(), firstAnswerTookUs * 3 / 2 + busyMachineUs);
-    return std::max(floorUs, begun + (framesSent() - replies) * eachUs);
-}
-
-void OwedAnswers::ask(std::int64_t nowUs, const QuestionForm& asked, std::int32_t waitTimerMs, int attemptCount)
+void OwedAnswers::ask(std::int64_t nowUs, const QuestionForm& asked, std::int32_t waitTimerMs, int attemptCount,
+                      std::int64_t replyTakesUs)
 {
     advance(nowUs);
     if (owesAnything())
@@ -108,282 +126,334 @@ void OwedAnswers::ask(std::int64_t nowUs, const QuestionForm& asked, std::int32_
             earlierForms.pop_back();
     }
     form = asked;
-    clearFrames();
+    asksRead = isRead(asked.function);
+    frames.clear();
+    replies = 0;
+    counted = 0;
+    heardBeforeCountedUs = -1;
+    firstReply = {};
+    attemptsOver = false;
+    givenUp = false;
+    othersHeard = 0;
+    fresh = false;
     timeOutUs = std::int64_t{waitTimerMs} * 1000;
     attempts = std::max(attemptCount, 1);
-    if (!latencyKnown())
-        waitUs = std::max(waitUs, (2 * attempts + 1) * timeOutUs);
+    replyUs = std::max<std::int64_t>(replyTakesUs, 0);
 }
 
 void OwedAnswers::frameSent(std::int64_t nowUs)
 {
-    frames.push_back({nowUs});
+    Frame frame{nowUs, 0, 0, replies == framesSent() && givenUpFrames.empty() && !pending, false};
+    const std::int64_t answerUs = answerTimeUs();
+    // Nothing known: every frame is awaited as long as the whole wait from the first. Known: each its
+    // answer time after its turn, one request at a time.
+    if (!paceKnown())
+        frame.latestUs = (frames.empty() ? nowUs : frames.front().sentUs) + answerUs;
+    else
+        frame.latestUs = std::max(nowUs, frames.empty() ? nowUs : frames.back().latestUs + replyUs) + answerUs;
+    frame.deadlineUs = std::max(nowUs + timeOutUs, frame.latestUs);
+    // A device that answers later than the time-out is a late one: it is given the whole wait.
+    if (paceKnown() && pace().slow > timeOutUs)
+        frame.deadlineUs = std::max(frame.deadlineUs, (frames.empty() ? nowUs : frames.front().sentUs) + wholeWaitUs());
+    frames.push_back(frame);
     lastFrameUs = nowUs;
-    ++framesOut;
 }
 
-void OwedAnswers::otherFrameHeard(std::int64_t) { ++othersHeard; }
+void OwedAnswers::otherFrameHeard() { ++othersHeard; }
 
 void OwedAnswers::attemptsEnded(std::int64_t nowUs)
 {
-    if (attemptsOver)
-        return;
     attemptsOver = true;
-    if (frames.empty() || !owesAnything()) {
-        deadlineUs = nowUs;
-        return;
-    }
-    const std::int64_t first = frames.front().sentUs;
-    // With nothing known of the device: as long again as the attempts took and one time-out more,
-    // and at least (2n + 1) time-outs from the first frame.
-    const std::int64_t wholeWaitUs =
-        std::max(nowUs + (nowUs - first) + timeOutUs, first + (2 * attempts + 1) * timeOutUs) - first;
-    if (!latencyKnown())
-        waitUs = wholeWaitUs;
-    const bool answeredByOthers = othersHeard >= framesSent();
-    if (answeredByOthers) {
-        // The line answered each frame in its time, as a device set to another address would.
-        deadlineUs = nowUs;
-    } else if (silentWaits >= 2 && replies == 0) {
-        // A device silent through two whole waits in a row is silent, not late: waiting each
-        // request out would cost every row (2n + 1) time-outs. It is waited for only as long as it
-        // takes to answer; with nothing known of it, a time-out more than its attempts (an answer
-        // that late still ends the silence in its own row).
-        deadlineUs = latencyKnown() ? answersDueUs(nowUs) : nowUs + timeOutUs;
-    } else if (replies == 0)
-        // Far-late devices answer within (2n + 1) time-outs, however prompt this one has been.
-        deadlineUs = std::max(first + wholeWaitUs, latencyKnown() ? answersDueUs(nowUs) : 0);
-    else
-        deadlineUs = latencyKnown() ? answersDueUs(nowUs) : first + wholeWaitUs;
+    if (std::getenv("DBG")) fprintf(stderr, "DBG ended now=%ld free=%ld frame=%ld owes=%d counted=%d\n", (long)nowUs, (long)lineFreeUs(), frames.empty()?-1L:(long)frames.back().sentUs, owesAnything(), counted);
+    // Another address answered each frame in its time, and nothing is known of this device: it may
+    // well be set to that address, and a whole wait for each request would be lost.
+    if (!paceKnown() && counted == 0 && othersHeard >= framesSent())
+        for (Frame& frame : frames)
+            frame.deadlineUs = std::min(frame.deadlineUs, nowUs);
+    advance(nowUs);
 }
 
 void OwedAnswers::advance(std::int64_t nowUs)
 {
-    if (attemptsOver && owesAnything() && nowUs > deadlineUs) {
-        givenUp = true;
-        if (replies == 0 && deadlineUs > frames.back().sentUs) {
-            ++silentWaits;
-            // A whole wait passed in silence: what the device said before it shows no more that
-            // it talks, however long the doubt has lasted.
-            heardInDoubt = lastHeardUs >= frames.front().sentUs;
-        }
-        beginDoubt(deadlineUs);
-        // A device may still answer as late as the longest wait a request of these attempts gives.
-        farLateUntilUs = std::max(farLateUntilUs, frames.front().sentUs + (2 * attempts + 1) * timeOutUs);
-        givenUpFrame = {frames[static_cast<std::size_t>(replies)].sentUs, frames.front().sentUs + (2 * attempts + 1) * timeOutUs};
+    if (!attemptsOver || !owesAnything() || nowUs <= frames.back().deadlineUs)
+        return;
+    givenUp = true;
+    if (counted == 0 && lastHeardUs < frames.front().sentUs)
+        ++silentWaits;
+    // A device may still answer as late as the whole wait, or twice the slowest it answered lately.
+    const std::int64_t mayComeUntilUs = frames.front().sentUs + std::max(wholeWaitUs(), 2 * longestAnswerUs());
+    for (auto frame = frames.begin() + replies; frame != frames.end(); ++frame) {
+        givenUpFrames.push_back(*frame);
+        givenUpFrames.back().deadlineUs = mayComeUntilUs;
     }
+
+    beginDoubt(frames.back().deadlineUs);
+}
+
+std::int64_t OwedAnswers::lineFreeUs() const
+{
+    if (!attemptsOver)
+        return noDeadline;
+    std::int64_t freeUs = owesAnything() ? frames.back().deadlineUs : 0;
+    // A read's last word: were a reply taken a copy, the answer still on its way comes within an
+    // answer time after the later of its frame and the reply before it (one request at a time).
+    if (asksRead && counted > 0)
+        freeUs = std::max(freeUs, std::max(frames.back().sentUs, heardBeforeCountedUs) + answerTimeUs() - soonestAnswerUs());
+    return freeUs;
 }
 
 OwedAnswers::Fit OwedAnswers::fitsNextFrame(const ReplyTime& time) const
 {
     const std::int64_t frameUs = frames[static_cast<std::size_t>(replies)].sentUs;
-    // No device answers two frames at once: a second answer in one burst read live is a copy.
-    if (time.live() && lastReplyLive && time.burstUs == lastReplyBurstUs)
+    // Its bytes were waiting as the frame went out whole: it began before the device had the frame.
+    if (time.afterUs < frameUs - finestTimeUs / 2)
         return Fit::No;
     const std::int64_t soonest = soonestAnswerUs();
-    const std::int64_t soonestNext = soonestNextAnswerUs(frameUs);
-    const auto paced = [&](std::int64_t at, std::int64_t lastUs) { return lastReplyUs < 0 || at - lastUs >= soonestNext; };
-    // Read late, it came some time after the line was last seen quiet: sure where even the
-    // earliest it can have come fits, maybe where the latest does.
-    // Read as it came, its time is known to within a wake-up, as the device's pace was learned.
-    const std::int64_t earliestUs = time.live() ? std::max(time.afterUs, time.heardUs - wakeUpSlackUs) : time.afterUs;
-    if (earliestUs >= frameUs && earliestUs - frameUs >= soonest && paced(earliestUs, lastReplyUs))
+    // Read as it came, its time is known to within a wake-up.
+    const std::int64_t earliestUs = time.live() ? std::max(time.afterUs, time.heardUs - finestTimeUs) : time.afterUs;
+    if (earliestUs - frameUs >= soonest)
         return Fit::Sure;
-    return time.heardUs - frameUs >= soonest && paced(time.heardUs, lastReplyAfterUs) ? Fit::Maybe : Fit::No;
+    return time.heardUs - frameUs >= soonest ? Fit::Maybe : Fit::No;
 }
 
-std::int64_t OwedAnswers::countReply(const ReplyTime& time, const ReplyForm& replyForm, bool learn)
+std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyForm)
 {
-    const std::int64_t frameUs = frames[static_cast<std::size_t>(replies)].sentUs;
-    if (replies == 0) {
-        firstAnswerTookUs = latencyOf(time.heardUs);
+    if (counted++ == 0) {
         firstReply = replyForm;
-        if (learn)
-            learnLatency(firstAnswerTookUs);
+        heardBeforeCountedUs = replyBeforeUs;
     }
-    ++replies;
-    lastReplyUs = time.heardUs;
-    lastReplyAfterUs = time.afterUs;
-    lastReplyBurstUs = time.burstUs;
-    lastReplyFrameUs = frameUs;
-    lastReplyLive = time.live();
-    if (attemptsOver && owesAnything() && latencyKnown())
-        deadlineUs = answersDueUs(time.heardUs);
-    return frameUs;
+    return (time.heardUs - frames[static_cast<std::size_t>(replies++)].sentUs) / 1000;
+}
+
+
+
+void OwedAnswers::learn(const Frame& frame, const ReplyTime& time)
+{
+    // Only a span the program listened to throughout says how long the device took.
+    if (!time.live() || frame.sentUs < time.listenedSinceUs)
+        return;
+    // One that waited its turn is timed from when the device could begin on it: once it had sent
+    // the reply before (one request at a time), or once the frame came.
+    const std::int64_t tookUs = time.heardUs - (frame.alone ? frame.sentUs : std::max(frame.sentUs, replyBeforeUs));
+    if (std::getenv("DBG")) fprintf(stderr, "DBG learn %ld alone=%d heard=%ld sent=%ld\n", (long)tookUs, frame.alone, (long)time.heardUs, (long)frame.sentUs);
+    if (!frame.alone) {
+        queuedUs.push_back(tookUs);
+        return;
+    }
+    // The answers that waited their turn showed the device no slower than this one does now: they
+    // were slow only for their wait.
+    if (aloneUs.empty() || tookUs <= spanOf({aloneUs.begin(), aloneUs.end()}).slowest)
+        queuedUs.clear();
+    aloneUs.push_back(tookUs);
+    if (aloneUs.size() > paceShownBy)
+        aloneUs.pop_front();
+}
+
+bool OwedAnswers::givenUpMayCome(std::int64_t atUs) const
+{
+    // Until the whole wait is over, and while the device keeps answering: a device that takes one
+    // request at a time may be working through all it was asked.
+    return !givenUpFrames.empty() && (atUs < givenUpFrames.front().deadlineUs || atUs - lastHeardUs <= quietUs());
+}
+
+
+OwedAnswers::Frame OwedAnswers::frameItAnswers(const ReplyTime& time) const
+{
+    // With nothing known, the first owed: the longest it can have taken.
+    if (!paceKnown())
+        return frames[static_cast<std::size_t>(replies)];
+    // The first owed frame whose answer it can be by the pace known: one later after an earlier frame
+    // than the device takes, and in the time of a later frame's answer, answers the later one (the
+    // earlier was lost). Else the first owed: the longest it can have taken.
+    const std::int64_t soonest = soonestAnswerUs();
+    const std::int64_t latest = answerTimeUs();
+    for (std::size_t f = static_cast<std::size_t>(replies); f < frames.size() && frames[f].sentUs <= time.heardUs; ++f) {
+        const std::int64_t tookUs = time.heardUs - frames[f].sentUs;
+        if (tookUs >= soonest && tookUs <= latest)
+            return frames[f];
+    }
+    return frames[static_cast<std::size_t>(replies)];
+}
+
+void OwedAnswers::learnFromOwn(const ReplyTime& time)
+{
+    if (const Frame frame = frameItAnswers(time); frame.sentUs >= 0)
+        learn(frame, time);
+}
+
+void OwedAnswers::learnFromGivenUp(const ReplyTime& time)
+{
+    if (!givenUpMayCome(time.afterUs)) {
+        givenUpFrames.clear();
+        return;
+    }
+    if (time.heardUs < givenUpFrames.front().sentUs)
+        return;
+    // In the time the request's own answer is due by the pace known, it is that: it shows nothing of
+    // the frame given up on (which may well have been lost).
+    if (owesAnything() && paceKnown()) {
+        const std::int64_t tookUs = time.heardUs - frames[static_cast<std::size_t>(replies)].sentUs;
+        if (tookUs >= soonestAnswerUs() && tookUs <= answerTimeUs())
+            return;
+    }
+    // It may be the request's own: taken for the answer given up on, it shows the device may be as
+    // slow as that, until an answer to a frame sent alone shows again how long it takes. Once.
+    Frame& givenUpFrame = givenUpFrames.front();
+    if (givenUpFrame.learned)
+        return;
+    givenUpFrame.learned = true;
+    givenUpFrame.alone = false;
+    // Later than the whole wait it can be anything's: it shows nothing of this frame.
+    if (time.heardUs <= givenUpFrame.deadlineUs)
+        learn(givenUpFrame, time);
 }
 
 NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyForm)
 {
     advance(time.heardUs);
+    replyBeforeUs = lastHeardUs;
+    if (std::getenv("DBG")) { fprintf(stderr, "DBG note heard=%ld after=%ld frame=%ld lo=%ld hi=%ld replies=%d frames=%d doubt=%d pending=%d fresh=%d givenUp=%d alone:", (long)time.heardUs, (long)time.afterUs, frames.empty()?-1L:(long)frames[std::min<std::size_t>(replies, frames.size()-1)].sentUs, (long)soonestAnswerUs(), (long)answerTimeUs(), replies, framesSent(), doubt, pending, fresh, (int)givenUpFrames.size()); for (auto a: aloneUs) fprintf(stderr, " %ld", (long)a); fprintf(stderr, " queued:"); for (auto a: queuedUs) fprintf(stderr, " %ld", (long)a); fprintf(stderr, "\n"); }
     const bool wasFresh = fresh;
     fresh = false;
     silentWaits = 0;
-    ++repliesHeard;
-    heardInDoubt = true;  // whatever it is, the line is in doubt after it or the doubt is over
     lastHeardUs = std::max(lastHeardUs, time.heardUs);
     const auto fromMs = [&](std::int64_t frameUs) { return frameUs < 0 ? 0 : (time.heardUs - frameUs) / 1000; };
-    const auto doubtful = [&] {
+    // Whatever it is, it may be an answer given up on.
+    learnFromGivenUp(time);
+    const auto inDoubt = [&](Pairing pairing) {
         beginDoubt(time.heardUs);
-        return NotedReply{Pairing::Doubtful, fromMs(frames.empty() ? lastFrameUs : frames.back().sentUs)};
+        heardInDoubt = true;
+        answerGivenUpHeard(time);
+        learnFromUnplaced(time);
+        return NotedReply{pairing, fromMs(frames.empty() ? lastFrameUs : frames.back().sentUs)};
     };
 
     // Read before the request's first frame went out: an earlier frame's.
-    if (frames.empty() || time.heardUs < frames.front().sentUs) {
-        beginDoubt(time.heardUs);
-        return {Pairing::SetAside, fromMs(lastFrameUs)};
-    }
-    // A reply nothing is owed.
+    if (frames.empty() || time.heardUs < frames.front().sentUs)
+        return inDoubt(Pairing::SetAside);
     if (!owesAnything())
-        return doubtful();
-    // Another function's, or another write's echo: shown as what is wrong with the attempt, but
-    // counted against none of its frames (it may be an earlier request's, or a copy).
+        return inDoubt(Pairing::Doubtful);
+    const bool ofEarlierForm = std::any_of(earlierForms.begin(), earlierForms.end(),
+                                           [&](const QuestionForm& earlier) { return earlier.answeredBy(replyForm); });
     if (!form.answeredBy(replyForm)) {
         if (pending)
-            return doubtful();
-        const bool earlierForm = std::any_of(earlierForms.begin(), earlierForms.end(),
-                                             [&](const QuestionForm& earlier) { return earlier.answeredBy(replyForm); });
-        if (earlierForm) {
-            beginDoubt(time.heardUs);
-            return {Pairing::SetAside, fromMs(lastFrameUs)};
-        }
-        if (doubt || time.afterUs < farLateUntilUs)
-            return doubtful();
+            return inDoubt(Pairing::Doubtful);
+        // A write's echo of another register or value is an earlier request's, however long ago.
+        if (ofEarlierForm || replyForm.function == form.function)
+            return inDoubt(Pairing::SetAside);
+        if (doubt || givenUpMayCome(time.afterUs))
+            return inDoubt(Pairing::Doubtful);
+        heardInDoubt = true;
         // Of no request's form: the device's own answer to the frame, wrong as it is.
-        return {Pairing::OtherForm, fromMs(countReply(time, replyForm, false))};
+        return {Pairing::OtherForm, count(time, replyForm)};
     }
-
-    // Every attempt asks the same: a whole reply to a later one that says otherwise than the first
-    // is another request's, or a copy of one.
+    // Every attempt asks the same: a whole reply that says otherwise than the first is another
+    // request's, or a copy of one.
     const auto plainAnswer = [&](const ReplyForm& reply) { return reply.intact && reply.function == form.function; };
-    if (replies > 0 && plainAnswer(firstReply) && plainAnswer(replyForm) && replyForm.length == firstReply.length &&
+    if (counted > 0 && plainAnswer(firstReply) && plainAnswer(replyForm) && replyForm.length == firstReply.length &&
         replyForm.content != firstReply.content)
-        return doubtful();
+        return inDoubt(Pairing::Doubtful);
+
+    heardInDoubt = true;
+    // A write's echo that no recent request could have: its own, whenever it came.
+    if (form.hasEcho && replyForm.hasEcho && !ofEarlierForm && !pending) {
+        learnFromOwn(time);
+        return {Pairing::Own, count(time, replyForm)};
+    }
     const Fit fit = fitsNextFrame(time);
-    // While one waits for the line's quiet, only the answers its request's other frames are owed
+    // While a reply waits for the line's quiet, only the answers its request's other frames are owed
     // may come: a late device answers each attempt in turn.
     if (pending) {
         if (fit == Fit::No)
-            return doubtful();
-        confirmUntilUs = std::max(confirmUntilUs, confirmationUs(time));
-        return {Pairing::OwnOnceQuiet, fromMs(countReply(time, replyForm, false))};
+            return inDoubt(Pairing::Doubtful);
+        confirmUntilUs = std::max(confirmUntilUs, time.heardUs + answerTimeUs());
+        return {Pairing::OwnOnceQuiet, count(time, replyForm)};
     }
-    // Sooner than the device answers, on a line waited quiet: it may have got quicker.
-    if (fit == Fit::No && !(wasFresh && replies == 0))
-        return doubtful();
-    const bool likeLastTaken = replyForm.content == lastTakenContent && lastTakenUs >= 0 && replies == 0 &&
-                               time.afterUs - lastTakenUs < usualAnswerUs();
-    if (fit != Fit::Sure || doubt || time.afterUs < farLateUntilUs || likeLastTaken) {
+    // Sooner than the device answers, on a line waited quiet: it may have got quicker. Elsewhere it
+    // is in doubt, but still shows how soon the device may answer now.
+    if (fit == Fit::No && !(wasFresh && counted == 0)) {
+        if (counted == 0)
+            learn(frames.front(), time);
+        return inDoubt(Pairing::Doubtful);
+    }
+    if (fit != Fit::Sure || doubt || givenUpMayCome(time.afterUs)) {
+        std::int64_t untilUs = time.heardUs + answerTimeUs();
+        // Were it the answer given up on, the device now takes as long as that one took: the request's
+        // own answer may come that long after its frame, or after this answer (one request at a time).
+        if (givenUpMayCome(time.afterUs))
+            untilUs = std::max(untilUs, std::max(frames.back().sentUs, time.heardUs) +
+                                            (time.heardUs - givenUpFrames.front().sentUs) * 3 / 2 + busyMachineUs);
         beginDoubt(time.heardUs);
         pending = true;
+        confirmUntilUs = untilUs;
         pendingTime = time;
-        pendingForm = replyForm;
-        pendingLatencyUs = time.live() && replies == 0 ? latencyOf(time.heardUs) : -1;
-        confirmUntilUs = confirmationUs(time);
-        return {Pairing::OwnOnceQuiet, fromMs(countReply(time, replyForm, false))};
+        pendingFrame = frameItAnswers(time);
+        pendingReplyBeforeUs = replyBeforeUs;
+        return {Pairing::OwnOnceQuiet, count(time, replyForm)};
     }
-    taken(time, replyForm);
-    return {Pairing::Own, fromMs(countReply(time, replyForm, time.live()))};
+    learnFromOwn(time);
+    return {Pairing::Own, count(time, replyForm)};
 }
 
-std::int64_t OwedAnswers::confirmationUs(const ReplyTime& time) const
+void OwedAnswers::quietConfirmed()
 {
-    std::int64_t until = time.heardUs + answerTimeUs();
-    // Were it the answer to the frame given up on (the device may have got slower than it was), the
-    // device would now take as long as that one took, from the request's last frame or from this
-    // answer (one request at a time).
-    if (time.afterUs < givenUpFrame.untilUs) {
-        const std::int64_t tookUs = (time.heardUs - givenUpFrame.sentUs) * 3 / 2 + busyMachineUs;
-        until = std::max(until, std::max(frames.back().sentUs, time.heardUs) + tookUs);
+    if (pending && pendingFrame.sentUs >= 0) {
+        replyBeforeUs = pendingReplyBeforeUs;
+        learn(pendingFrame, pendingTime);
     }
-    return until;
-}
-
-void OwedAnswers::taken(const ReplyTime& time, const ReplyForm& replyForm)
-{
-    lastTakenContent = replyForm.content;
-    lastTakenUs = time.heardUs;
-}
-
-std::int64_t OwedAnswers::answerAtRankUs(int eighths) const
-{
-    std::vector<std::int64_t> sorted(recentLatenciesUs.begin(), recentLatenciesUs.end());
-    const auto rank = static_cast<std::ptrdiff_t>(((sorted.size() - 1) * static_cast<std::size_t>(eighths) + 7) / 8);
-    std::nth_element(sorted.begin(), sorted.begin() + rank, sorted.end());
-    return sorted[static_cast<std::size_t>(rank)];
-}
-
-std::int64_t OwedAnswers::slowestUs() const { return answerAtRankUs(7); }
-
-std::int64_t OwedAnswers::usualAnswerUs() const { return latencyKnown() ? answerAtRankUs(4) : 0; }
-
-void OwedAnswers::quietConfirmed(std::int64_t)
-{
-    if (pending)
-        taken(pendingTime, pendingForm);
     pending = false;
     doubt = false;
     heardInDoubt = false;
-    // What came before is accounted for; the request's frames not yet answered are still owed. A
-    // device answers in turn: the answer given up on did not come after this one.
-    framesOut = repliesHeard + (framesSent() - replies);
-    givenUpFrame.untilUs = 0;
-    if (pendingLatencyUs >= 0)
-        learnLatency(pendingLatencyUs);
+    // A device answers in turn: an answer given up on did not come after this one.
+    givenUpFrames.clear();
 }
 
-std::int64_t OwedAnswers::latencyOf(std::int64_t replyUs) const
-{
-    // Which of the frames out it answers is not known: it is taken for the first one's, the longest
-    // it can have taken. Taken for a later one's, a device that got slower would be taken for a
-    // prompt one, and an earlier answer for this one's; the quickest answers still set the pace,
-    // so a first attempt lost now and then does not.
-    return replyUs - frames.front().sentUs;
-}
-
-void OwedAnswers::learnLatency(std::int64_t latencyUs)
-{
-    recentLatenciesUs.push_back(latencyUs);
-    if (recentLatenciesUs.size() > recentLatencies)
-        recentLatenciesUs.pop_front();
-}
-
-void OwedAnswers::clearFrames()
+void OwedAnswers::resynchronised()
 {
     frames.clear();
     replies = 0;
-    firstAnswerTookUs = -1;
-    deadlineUs = noDeadline;
+    counted = 0;
+    heardBeforeCountedUs = -1;
+    firstReply = {};
     attemptsOver = false;
     givenUp = false;
     othersHeard = 0;
-}
-
-void OwedAnswers::resynchronised(std::int64_t)
-{
-    clearFrames();
     pending = false;
+    doubt = false;
+    heardInDoubt = false;
     fresh = true;
-    // Every frame sent has had an answer: none given up on can still come.
-    if (repliesHeard >= framesOut) {
-        doubt = false;
-        heardInDoubt = false;
-        farLateUntilUs = 0;
-        framesOut = repliesHeard;
-    }
 }
 
-void OwedAnswers::heardAside(std::int64_t nowUs)
+void OwedAnswers::heardAside(const ReplyTime& time)
 {
-    lastHeardUs = std::max(lastHeardUs, nowUs);
+    replyBeforeUs = lastHeardUs;
+    lastHeardUs = std::max(lastHeardUs, time.heardUs);
     fresh = false;
     silentWaits = 0;
-    ++repliesHeard;
     heardInDoubt = true;
+    learnFromGivenUp(time);
+    answerGivenUpHeard(time);
+    learnFromUnplaced(time);
 }
 
-std::int64_t OwedAnswers::quietUntilUs() const { return std::max(doubtSinceUs, lastHeardUs) + answerTimeUs(); }
-
-void OwedAnswers::forget()
+void OwedAnswers::learnFromUnplaced(const ReplyTime& time)
 {
-    *this = OwedAnswers{};
+    // A reply no frame can be shown to own shows the device is at least as slow as the time since
+    // the last frame before it.
+    Frame from{lastFrameUs, 0, 0, false, false};
+    if (from.sentUs >= 0 && time.heardUs > from.sentUs)
+        learn(from, time);
 }
+
+void OwedAnswers::answerGivenUpHeard(const ReplyTime& time)
+{
+    if (!givenUpFrames.empty() && time.heardUs >= givenUpFrames.front().sentUs)
+        givenUpFrames.pop_front();
+}
+
+std::int64_t OwedAnswers::quietUntilUs() const
+{
+    return std::max({doubtSinceUs, lastHeardUs, lastFrameUs}) + quietUs();
+}
+
+void OwedAnswers::forget() { *this = OwedAnswers{}; }

@@ -181,7 +181,8 @@ ReplyForm rtuReplyForm(const std::uint8_t* frame, int length)
     form.content = 2166136261u;
     for (int i = 0; i < length; ++i)
         form.content = (form.content ^ frame[i]) * 16777619u;
-    if ((form.function == 5 || form.function == 6) && length >= 8) {
+    // A write's reply repeats its register and value (5, 6), or its start and count (15, 16).
+    if ((form.function == 5 || form.function == 6 || form.function == 15 || form.function == 16) && length >= 8) {
         form.hasEcho = true;
         form.echoRegister = static_cast<std::uint16_t>(frame[2] << 8 | frame[3]);
         form.echoValue = static_cast<std::uint16_t>(frame[4] << 8 | frame[5]);

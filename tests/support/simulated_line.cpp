@@ -65,6 +65,14 @@ void SimulatedLine::land(std::int64_t wakeUs)
         throw LineRunaway("the virtual clock passed " + std::to_string(runawayUs / 3'600'000'000) + " hours");
 }
 
+void SimulatedLine::landLate(std::int64_t wakeUs, std::int64_t lateUs)
+{
+    if (machineUs.size() <= static_cast<std::size_t>(row))
+        machineUs.resize(static_cast<std::size_t>(row) + 1);
+    machineUs[static_cast<std::size_t>(row)] += lateUs;
+    land(wakeUs + lateUs);
+}
+
 std::int64_t SimulatedLine::wakeUpLatenessUs()
 {
     if (random() % busyWakeShare == 0)
@@ -74,11 +82,11 @@ std::int64_t SimulatedLine::wakeUpLatenessUs()
 
 std::int64_t SimulatedLine::nowUs()
 {
-    land(now + 1 + static_cast<std::int64_t>(random() % 5));
+    landLate(now, 1 + static_cast<std::int64_t>(random() % 5));
     return now;
 }
 
-void SimulatedLine::sleepUs(std::int64_t us) { land(now + std::max<std::int64_t>(us, 0) + static_cast<std::int64_t>(random() % 50)); }
+void SimulatedLine::sleepUs(std::int64_t us) { landLate(now + std::max<std::int64_t>(us, 0), static_cast<std::int64_t>(random() % 50)); }
 
 void SimulatedLine::programBusy(std::int64_t us) { land(now + std::max<std::int64_t>(us, 0)); }
 
@@ -127,7 +135,8 @@ bool SimulatedLine::waitForAnyInput(std::int64_t us)
         return true;
     const std::int64_t limit = now + std::max<std::int64_t>(us, 0);
     const std::int64_t next = nextArrivalUs();
-    land((next <= limit ? next : limit) + wakeUpLatenessUs());
+    const std::int64_t wakeUs = next <= limit ? next : limit;
+    landLate(wakeUs, wakeUpLatenessUs());
     return bytesWaitingIn() > 0;
 }
 
@@ -201,12 +210,27 @@ std::vector<std::uint8_t> SimulatedLine::answerTo(const std::vector<std::uint8_t
 
 std::int64_t SimulatedLine::answerLatencyUs(int index)
 {
-    if (index < script.promptFrames)
-        return script.promptLatencyUs;
-    if (script.jitterUs <= 0)
-        return script.latencyUs;
-    const std::int64_t swing = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(2 * script.jitterUs + 1)) - script.jitterUs;
-    return std::max<std::int64_t>(script.latencyUs + swing, 500);
+    std::int64_t latencyUs = script.latencyUs;
+    std::int64_t jitterUs = script.jitterUs;
+    for (const PaceChange& change : script.paceChanges)
+        if (change.fromFrame <= index) {
+            latencyUs = change.latencyUs;
+            jitterUs = change.jitterUs;
+        }
+    if (jitterUs <= 0)
+        return latencyUs;
+    const std::int64_t swing = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(2 * jitterUs + 1)) - jitterUs;
+    return std::max<std::int64_t>(latencyUs + swing, 500);
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> SimulatedLine::programStops() const
+{
+    std::vector<std::pair<std::int64_t, std::int64_t>> stops;
+    for (const LineAnomaly& anomaly : script.anomalies)
+        if (anomaly.kind == LineAnomaly::Kind::stop && anomaly.fired)
+            stops.emplace_back(anomaly.firedUs, anomaly.firedUs + anomaly.lengthUs);
+    std::sort(stops.begin(), stops.end());
+    return stops;
 }
 
 std::int64_t SimulatedLine::transmit(std::int64_t desiredUs, std::vector<std::uint8_t> bytes)
@@ -274,13 +298,17 @@ void SimulatedLine::deviceTakes(int index)
     const std::int64_t begin = script.oneAtATime ? std::max(frame.endUs, deviceFreeUs) : frame.endUs;
     const std::vector<std::uint8_t> bytes = framed(reply);
     const std::int64_t duration = static_cast<std::int64_t>(bytes.size()) * byteTimeUs;
-    const std::int64_t start = transmit(begin + answerLatencyUs(index) + extraUs, bytes);
+    const std::int64_t paceUs = answerLatencyUs(index);
+    const std::int64_t start = transmit(begin + paceUs + extraUs, bytes);
     deviceFreeUs = start + duration;
-    answered.push_back({index, false, start + byteTimeUs, start + byteTimeUs - frame.endUs, reply});
+    const auto sentAt = [&](std::int64_t startUs, bool copy) {
+        answered.push_back({index, copy, startUs + byteTimeUs, startUs + duration, startUs + byteTimeUs - frame.endUs, paceUs, reply});
+    };
+    sentAt(start, false);
     for (LineAnomaly* copy : copies) {
         const std::int64_t copyStart = transmit(start + duration + copy->amountUs, bytes);
         copy->fired = true;
         copy->firedUs = copyStart;
-        answered.push_back({index, true, copyStart + byteTimeUs, copyStart + byteTimeUs - frame.endUs, reply});
+        sentAt(copyStart, true);
     }
 }

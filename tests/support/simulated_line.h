@@ -8,8 +8,9 @@
 // The device answers reads of holding registers (function 3) with each register's own address as
 // its value, so that a value shown on the wrong row shows, one-register writes (6) with their echo
 // and multi writes (16) with their reply. It either answers each frame its latency after that frame,
-// or takes one frame at a time (a frame waits in it until the one before is answered). Anomalies
-// fall on the frame of a given number, counted from 0 over every frame the program sends.
+// or takes one frame at a time (a frame waits in it until the one before is answered); its pace may
+// change at any frame. Anomalies fall on the frame of a given number, counted from 0 over every
+// frame the program sends. What it did (each frame, each answer and copy) is kept for the judge.
 
 #include <cstdint>
 #include <random>
@@ -43,6 +44,14 @@ struct LineAnomaly {
 
 const char* anomalyKindName(LineAnomaly::Kind kind);
 
+// From frame `fromFrame` on, the device answers in `latencyUs` ± up to `jitterUs`: a drive that
+// started working, a gateway that took on more devices, or one that got quicker again.
+struct PaceChange {
+    int fromFrame = 0;
+    std::int64_t latencyUs = 0;
+    std::int64_t jitterUs = 0;
+};
+
 struct LineSetup {
     std::uint32_t baud = 9600;
     bool parity = false;  // 11 bits a byte instead of 10
@@ -50,13 +59,10 @@ struct LineSetup {
     bool oneAtATime = false;
     std::int64_t latencyUs = 10'000;
     std::int64_t jitterUs = 0;  // each answer takes latency ± up to this
+    std::vector<PaceChange> paceChanges;  // in frame order
     std::vector<LineAnomaly> anomalies;
     // Registers the device never answers, as a drive with registers it does not serve.
     std::set<std::uint16_t> silentRegisters;
-    // The first frames are answered this promptly, as a device that got slower (a drive that
-    // started working, a gateway that took on more devices).
-    int promptFrames = 0;
-    std::int64_t promptLatencyUs = 0;
     std::uint64_t seed = 1;  // jitter, noise bytes, wake-up lateness
 };
 
@@ -72,7 +78,9 @@ struct DeviceReply {
     int frame = 0;  // the frame it answers
     bool copy = false;
     std::int64_t firstByteUs = 0;  // when its first byte reached the program's side
+    std::int64_t lastByteUs = 0;   // ... and its last
     std::int64_t latencyUs = 0;    // from the end of its frame to its first byte
+    std::int64_t paceUs = 0;       // the device's own answer time for it: no late answer's delay, no wait in turn
     std::vector<std::uint8_t> body;
 };
 
@@ -100,10 +108,15 @@ public:
     // The program does something else for `us` (between rows): nobody listens to the line.
     void programBusy(std::int64_t us);
     std::int64_t clockUs() const { return now; }
+    // The spans the program was stopped, as they fell.
+    std::vector<std::pair<std::int64_t, std::int64_t>> programStops() const;
     std::int64_t byteUs() const { return byteTimeUs; }
 
     // The row the program is working on: the frames it sends are marked with it.
     int row = 0;
+    // What the machine added to the program's time in each row: its wake-ups came late, and every
+    // look at the clock costs a little.
+    std::int64_t lostToTheMachineUs(int r) const { return r < static_cast<int>(machineUs.size()) ? machineUs[static_cast<std::size_t>(r)] : 0; }
 
     const LineSetup& setup() const { return script; }
     std::vector<LineAnomaly>& anomalies() { return script.anomalies; }
@@ -122,6 +135,8 @@ private:
 
     // Moves the clock to `wakeUs`, or to the end of a stop of the program it crosses.
     void land(std::int64_t wakeUs);
+    // ... where `lateUs` of it is the machine's, not the program's asking.
+    void landLate(std::int64_t wakeUs, std::int64_t lateUs);
     std::int64_t wakeUpLatenessUs();
     std::int64_t arrivalUs(const Transmission& t, std::size_t index) const;
     std::int64_t nextArrivalUs() const;
@@ -132,6 +147,7 @@ private:
     std::vector<std::uint8_t> bodyOf(const std::uint8_t* bytes, std::size_t length) const;
     std::vector<std::uint8_t> answerTo(const std::vector<std::uint8_t>& request);
     void deviceTakes(int index);
+    // The device's own answer time for frame `index`: its pace then, and a draw of its swing.
     std::int64_t answerLatencyUs(int index);
 
     LineSetup script;
@@ -143,8 +159,8 @@ private:
     std::int64_t deviceFreeUs = 0;
     std::vector<Transmission> line;  // the device's side, in the order they start, never overlapping
     std::size_t readFrom = 0;        // the first transmission not wholly read
-    std::vector<std::pair<std::int64_t, std::int64_t>> stops;  // the program's, sorted
     std::vector<SentFrame> sent;
     std::vector<DeviceReply> answered;
     std::set<std::pair<std::uint16_t, std::uint16_t>> written;
+    std::vector<std::int64_t> machineUs;  // by row
 };
