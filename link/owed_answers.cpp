@@ -257,6 +257,14 @@ bool OwedAnswers::givenUpMayCome(std::int64_t atUs) const
 }
 
 
+bool OwedAnswers::inOwnTime(const ReplyTime& time) const
+{
+    if (!owesAnything() || !paceKnown())
+        return false;
+    const std::int64_t tookUs = time.heardUs - frames[static_cast<std::size_t>(replies)].sentUs;
+    return tookUs >= soonestAnswerUs() && tookUs <= answerTimeUs();
+}
+
 OwedAnswers::Frame OwedAnswers::frameItAnswers(const ReplyTime& time) const
 {
     // With nothing known, the first owed: the longest it can have taken.
@@ -291,11 +299,8 @@ void OwedAnswers::learnFromGivenUp(const ReplyTime& time)
         return;
     // In the time the request's own answer is due by the pace known, it is that: it shows nothing of
     // the frame given up on (which may well have been lost).
-    if (owesAnything() && paceKnown()) {
-        const std::int64_t tookUs = time.heardUs - frames[static_cast<std::size_t>(replies)].sentUs;
-        if (tookUs >= soonestAnswerUs() && tookUs <= answerTimeUs())
-            return;
-    }
+    if (inOwnTime(time))
+        return;
     // It may be the request's own: taken for the answer given up on, it shows the device may be as
     // slow as that, until an answer to a frame sent alone shows again how long it takes. Once.
     Frame& givenUpFrame = givenUpFrames.front();
@@ -380,9 +385,14 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
         std::int64_t untilUs = time.heardUs + answerTimeUs();
         // Were it the answer given up on, the device now takes as long as that one took: the request's
         // own answer may come that long after its frame, or after this answer (one request at a time).
-        if (givenUpMayCome(time.afterUs))
-            untilUs = std::max(untilUs, std::max(frames.back().sentUs, time.heardUs) +
-                                            (time.heardUs - givenUpFrames.front().sentUs) * 3 / 2 + busyMachineUs);
+        // No later than its whole wait, or twice the slowest the device has answered lately: a frame
+        // given up on longer ago than that may well have been lost.
+        if (givenUpMayCome(time.afterUs) && !inOwnTime(time)) {
+            const Frame& givenUpFrame = givenUpFrames.front();
+            const std::int64_t tookUs = std::min(time.heardUs - givenUpFrame.sentUs,
+                                                 std::max(2 * longestAnswerUs(), givenUpFrame.deadlineUs - givenUpFrame.sentUs));
+            untilUs = std::max(untilUs, std::max(frames.back().sentUs, time.heardUs) + tookUs * 3 / 2 + busyMachineUs);
+        }
         beginDoubt(time.heardUs);
         pending = true;
         confirmUntilUs = untilUs;

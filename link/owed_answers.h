@@ -204,6 +204,8 @@ private:
     // Which of the request's owed frames a reply taken as its own tells the device's pace by (sentUs
     // -1: none), and what it teaches.
     Frame frameItAnswers(const ReplyTime& time) const;
+    // Whether it came in the time the next owed frame's own answer is due, by the pace known.
+    bool inOwnTime(const ReplyTime& time) const;
     void learnFromOwn(const ReplyTime& time);
     // A reply heard in doubt may be an answer given up on: it shows how long the device took.
     void learnFromGivenUp(const ReplyTime& time);

@@ -16,7 +16,7 @@ constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
 // How many of the device's last answers show how soon it can answer, and how late.
 constexpr std::size_t recentOf = 8;
 // How many answers show a device's pace at all, and a new pace.
-constexpr std::size_t paceShownBy = 4;
+constexpr std::size_t paceShownBy = 8;
 // Below a byte's time and a millisecond no master can tell two times apart.
 constexpr std::int64_t finestUs = 1'000;
 

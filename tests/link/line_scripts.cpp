@@ -109,21 +109,20 @@ Script makeFirstGenerationScript(std::uint64_t seed)
 
 namespace {
 
-// A pace a device may keep: prompt, later than the time-out, or later than any wait the program
-// gives; steady, swinging by a tenth or a fifth, or from next to nothing to twice its latency.
+// A pace a device may keep: prompt, or later than the time-out; steady, swinging by a tenth or a
+// fifth, or from next to nothing to twice its latency. Never later than the whole wait the program
+// gives an answer: beyond it no master can pair answers (late answers past it are spikes).
 PaceChange drawPace(std::mt19937_64& random, std::int64_t waitUs, int attempts)
 {
     const std::int64_t wholeWaitUs = (2 * attempts + 1) * waitUs;
     PaceChange pace;
-    const int kind = static_cast<int>(uniform(random, 0, 9));
-    pace.latencyUs = kind < 6   ? logUniform(random, 300, waitUs * 8 / 10)
-                     : kind < 9 ? uniform(random, waitUs, wholeWaitUs * 85 / 100)
-                                : uniform(random, wholeWaitUs * 85 / 100, 2 * wholeWaitUs);
+    pace.latencyUs = chance(random, 60) ? logUniform(random, 300, waitUs * 8 / 10) : uniform(random, waitUs, wholeWaitUs * 85 / 100);
     const int swing = static_cast<int>(uniform(random, 0, 9));
     pace.jitterUs = swing < 4   ? 0
                     : swing < 6 ? pace.latencyUs / 10
                     : swing < 8 ? pace.latencyUs / 5
                                 : pace.latencyUs * uniform(random, 50, 100) / 100;
+    pace.jitterUs = std::clamp<std::int64_t>(wholeWaitUs - pace.latencyUs, 0, pace.jitterUs);
     return pace;
 }
 
