@@ -229,8 +229,10 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
 
 void OwedAnswers::learn(const Frame& frame, const ReplyTime& time)
 {
-    // Only a span the program listened to throughout says how long the device took.
-    if (!time.live() || frame.sentUs < time.listenedSinceUs)
+    // Only a span the program listened to throughout says how long the device took, and only where
+    // the reply was read soon enough after it came to tell: within a wake-up, or an eighth of the span.
+    const std::int64_t spanUs = time.heardUs - frame.sentUs;
+    if ((!time.live() && time.heardUs - time.afterUs > spanUs / 8) || frame.sentUs < time.listenedSinceUs)
         return;
     // One that waited its turn is timed from when the device could begin on it: once it had sent
     // the reply before (one request at a time), or once the frame came.
@@ -387,7 +389,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
         // own answer may come that long after its frame, or after this answer (one request at a time).
         // No later than its whole wait, or twice the slowest the device has answered lately: a frame
         // given up on longer ago than that may well have been lost.
-        if (givenUpMayCome(time.afterUs) && !inOwnTime(time)) {
+        if (givenUpMayCome(time.afterUs)) {
             const Frame& givenUpFrame = givenUpFrames.front();
             const std::int64_t tookUs = std::min(time.heardUs - givenUpFrame.sentUs,
                                                  std::max(2 * longestAnswerUs(), givenUpFrame.deadlineUs - givenUpFrame.sentUs));

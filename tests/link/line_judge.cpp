@@ -238,6 +238,10 @@ std::vector<Touch> touches(const Record& record, const std::vector<RowOutcome>& 
         if (!a.fired || a.frame >= frameCount)
             continue;
         touch.rows.insert(record.frame(a.frame).row);
+        // A frame whose answer never came, or came late: a master may stay wary of it until its
+        // answer can no longer come, the whole wait after it.
+        if (a.kind == Kind::lost || a.kind == Kind::spike)
+            addRowsDuring(touch, record.frame(a.frame).endUs, record.frame(a.frame).endUs + record.wholeWaitUs);
         switch (a.kind) {
         case Kind::copy:
             addRowAt(touch, a.firedUs);
