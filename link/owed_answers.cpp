@@ -151,10 +151,13 @@ void OwedAnswers::frameSent(std::int64_t nowUs)
         frame.latestUs = (frames.empty() ? nowUs : frames.front().sentUs) + answerUs;
     else
         frame.latestUs = std::max(nowUs, frames.empty() ? nowUs : frames.back().latestUs + replyUs) + answerUs;
+    // Far-late devices answer within the whole wait, however prompt this one has been. One that let
+    // two whole waits pass in silence is given a time-out past its attempts.
     frame.deadlineUs = std::max(nowUs + timeOutUs, frame.latestUs);
-    // A device that answers later than the time-out is a late one: it is given the whole wait.
-    if (paceKnown() && pace().slow > timeOutUs)
+    if (silentWaits < 2)
         frame.deadlineUs = std::max(frame.deadlineUs, (frames.empty() ? nowUs : frames.front().sentUs) + wholeWaitUs());
+    else
+        frame.deadlineUs = std::max(frame.deadlineUs, nowUs + 2 * timeOutUs);
     frames.push_back(frame);
     lastFrameUs = nowUs;
 }
