@@ -376,7 +376,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     if (pending) {
         if (fit == Fit::No)
             return inDoubt(Pairing::Doubtful);
-        confirmUntilUs = std::max(confirmUntilUs, time.heardUs + answerTimeUs());
+        confirmUntilUs = std::max(confirmUntilUs, time.heardUs + replyUs + answerTimeUs());
         return {Pairing::OwnOnceQuiet, count(time, replyForm)};
     }
     // Sooner than the device answers, on a line waited quiet: it may have got quicker. Elsewhere it
@@ -387,15 +387,15 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
         return inDoubt(Pairing::Doubtful);
     }
     if (fit != Fit::Sure || doubt || givenUpMayCome(time.afterUs)) {
-        std::int64_t untilUs = time.heardUs + answerTimeUs();
+        // One request at a time, the next answer comes an answer time after this one has been sent.
+        std::int64_t untilUs = time.heardUs + replyUs + answerTimeUs();
         // Were it the answer given up on, the device now takes as long as that one took: the request's
         // own answer may come that long after its frame, or after this answer (one request at a time).
-        // No later than its whole wait, or twice the slowest the device has answered lately: a frame
-        // given up on longer ago than that may well have been lost.
-        if (givenUpMayCome(time.afterUs)) {
+        // Only while its answer may still come by the wait it was given: a frame given up on longer
+        // ago than that may well have been lost.
+        if (givenUpMayCome(time.afterUs) && time.heardUs <= givenUpFrames.front().deadlineUs) {
             const Frame& givenUpFrame = givenUpFrames.front();
-            const std::int64_t tookUs = std::min(time.heardUs - givenUpFrame.sentUs,
-                                                 std::max(2 * longestAnswerUs(), givenUpFrame.deadlineUs - givenUpFrame.sentUs));
+            const std::int64_t tookUs = time.heardUs - givenUpFrame.sentUs;
             untilUs = std::max(untilUs, std::max(frames.back().sentUs, time.heardUs) + tookUs * 3 / 2 + busyMachineUs);
         }
         beginDoubt(time.heardUs);
