@@ -161,7 +161,7 @@ x11_signal_program() { own_signal program "$1"; }
 # Prints the id of the first visible window whose title matches the pattern, waiting up to a minute.
 x11_wait_window() {
     wait_for "$x11_patience" x11_window_named "$1" && { echo "$X11_FOUND"; return 0; }
-    echo "no window named '$1' appeared" >&2
+    { echo "FAIL: no window named '$1' appeared"; x11_failure_context; } >&2
     return 1
 }
 
@@ -450,15 +450,19 @@ x11_click_shows_editor() {
 # end of the program's log in the working folder says what the program was doing.
 x11_fail() {
     echo "FAIL: $*"
-    [ -z "${X11_DOING:-}" ] || echo "while $X11_DOING"
-    [ -z "${WAIT_DEADLINE:-}" ] || ! clock_passed "$WAIT_DEADLINE" ||
-        echo "The check's time ($PARAMORA_X11_CHECK_TIME s) ran out in that wait."
+    x11_failure_context
     x11_screenshot failure || true
     if [ -f Paramora.log ]; then
         echo "The program's log ends:"
         tail -n 30 Paramora.log | tr -d '\r'
     fi
     exit 1
+}
+
+x11_failure_context() {
+    [ -z "${X11_DOING:-}" ] || echo "while $X11_DOING"
+    [ -z "${WAIT_DEADLINE:-}" ] || ! clock_passed "$WAIT_DEADLINE" ||
+        echo "The check's time ($PARAMORA_X11_CHECK_TIME s) ran out in that wait."
 }
 
 # True when the Main Window's title marks the document as changed.
