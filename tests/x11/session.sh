@@ -385,8 +385,8 @@ x11_click_for_keys() {
 
 # Returns once the window manager has handled every input event and request sent so far: it
 # handles them in order, and a change of the number of desktops asked for now shows only after it
-# is through with those that came before. The number goes from the one found to one more and
-# back, a step each time.
+# is through with those that came before. Each sync moves the number one step, between an odd
+# number and the even one above it.
 x11_wm_sync() {
     x11_desktops
     local wanted=$((X11_DESKTOPS % 2 ? X11_DESKTOPS + 1 : X11_DESKTOPS - 1))
