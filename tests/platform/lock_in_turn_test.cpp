@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include "platform/files/descriptor.h"
 #include "tests/support/lock_in_turn.h"
+#include "tests/support/other_program.h"
 #include "tests/support/working_folder.h"
 
 namespace {
@@ -129,6 +131,25 @@ TEST_F(LockInTurnTest, AWaitPastItsLimitNamesTheHolder)
     holder->letGo();
     EXPECT_TRUE(lockInTurn(mine.get(), std::chrono::seconds(60), why)) << why;
     EXPECT_EQ(lockHolders(mine.get()).find("pid " + std::to_string(getpid()) + " ("), 0u) << lockHolders(mine.get());
+}
+
+// A test of a shared sticky folder whose wait for the setting's lock runs out, another run holding
+// it, is a failure that names the holder, said once: no skip beside it repeating the message.
+TEST(StickyFolderLockTest, AWaitThatRunsOutFailsTheTestOnceNamingTheHolder)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the sticky folders' tests skip without root before they wait for the lock";
+    const OtherHolder holder("/proc/sys/fs/protected_regular");
+    ASSERT_TRUE(holder.held());
+    const std::string printed = OtherProgram::output(
+        {"env", "PARAMORA_SETTING_LOCK_WAIT=1", std::filesystem::read_symlink("/proc/self/exe"),
+         "--gtest_filter=RegularFileTest.AnotherUsersFileInASharedStickyFolderIsNeverOpenedForWriting"});
+    const std::string named = "held by pid " + std::to_string(holder.pid()) + " (";
+    const auto first = printed.find(named);
+    EXPECT_NE(first, std::string::npos) << printed;
+    EXPECT_EQ(printed.find(named, first + 1), std::string::npos) << printed;
+    EXPECT_NE(printed.find("[  FAILED  ] RegularFileTest."), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Skipped"), std::string::npos) << printed;
 }
 
 }  // namespace

@@ -1,25 +1,37 @@
 # Waiting by the clock, for shell checks: a machine busy with other builds makes every pass of a
-# polling loop slower, so a wait counted in passes lasts many times what it says.
+# polling loop slower, so a wait counted in passes lasts many times what it says. The loop starts
+# no process of its own (a busy machine is slow to start each one), only the command it runs.
+#
+# WAIT_DEADLINE, where set (a time from clock_after), ends every wait at the latest then: a check
+# that has a time of its own ends each wait within it, and its failure says which wait it was.
 
 # Runs a command every tenth of a second until it succeeds (0) or SECONDS (may have a fraction)
-# have passed by the clock (1). The command is tried once more at the deadline.
+# have passed by the clock, or WAIT_DEADLINE has (1). The command is tried once more at the end.
 wait_for() {
-    local seconds=$1 deadline
+    local deadline
+    clock_after_into deadline "$1"
     shift
-    deadline=$(clock_after "$seconds")
+    [ -z "${WAIT_DEADLINE:-}" ] || [ "$deadline" -le "$WAIT_DEADLINE" ] || deadline=$WAIT_DEADLINE
     until "$@" >/dev/null 2>&1; do
         clock_passed "$deadline" && { "$@" >/dev/null 2>&1; return; }
         sleep 0.1
     done
 }
 
+# Sets the variable named $1 to the time SECONDS ($2) from now, in microseconds since the epoch.
+clock_after_into() {
+    local whole=${2%.*} fraction=0
+    [[ "$2" == *.* ]] && fraction=${2#*.}
+    printf -v fraction '%-6.6s' "$fraction"
+    fraction=${fraction// /0}
+    printf -v "$1" '%s' $((${EPOCHREALTIME/./} + whole * 1000000 + 10#$fraction))
+}
+
 # Prints the time SECONDS from now in microseconds since the epoch.
 clock_after() {
-    local whole=${1%.*} fraction=0
-    [[ "$1" == *.* ]] && fraction=${1#*.}
-    fraction=$(printf '%-6.6s' "$fraction")
-    fraction=${fraction// /0}
-    echo $((${EPOCHREALTIME/./} + whole * 1000000 + 10#$fraction))
+    local at
+    clock_after_into at "$1"
+    echo "$at"
 }
 
 # True once the clock has passed a time printed by clock_after.

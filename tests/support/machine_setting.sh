@@ -9,17 +9,22 @@
 
 # hold_machine_setting SETTING SCRIPT [ARGUMENT...]: runs the check SCRIPT again under the lock and
 # ends with its exit code; in that run it returns at once. Waits by the clock, at most the seconds
-# PARAMORA_SETTING_LOCK_WAIT says (tests/CMakeLists.txt, below the check's own time limit), and
-# then says who held the lock.
+# PARAMORA_SETTING_LOCK_WAIT says (ctest sets it below the check's own time limit) or, in a check
+# run by hand, as long as ctest would have it wait, and then says who held the lock.
 hold_machine_setting() {
-    local setting=$1 status=0 wait=${PARAMORA_SETTING_LOCK_WAIT:-}
+    local setting=$1 status=0 wait=${PARAMORA_SETTING_LOCK_WAIT:-$(setting_lock_wait_of_ctest)}
     shift
     [ "${PARAMORA_HELD_SETTING:-}" = "$setting" ] && return 0
-    [[ "$wait" =~ ^[0-9]+$ ]] || { echo "PARAMORA_SETTING_LOCK_WAIT does not say how long to wait for the lock"; exit 1; }
+    [[ "$wait" =~ ^[0-9]+$ ]] || { echo "no number of seconds to wait for the lock (PARAMORA_SETTING_LOCK_WAIT, or setting_lock_wait in tests/CMakeLists.txt): '$wait'"; exit 1; }
     PARAMORA_HELD_SETTING=$setting flock -o -w "$wait" -E 75 "/proc/sys/fs/$setting" bash "$@" || status=$?
     [ "$status" != 75 ] ||
         echo "FAIL: fs.$setting was not free for $wait s: held by $(lock_holders "/proc/sys/fs/$setting")"
     exit "$status"
+}
+
+# The wait ctest gives the checks: setting_lock_wait in tests/CMakeLists.txt, its one place.
+setting_lock_wait_of_ctest() {
+    sed -n 's/^set(setting_lock_wait \([0-9]*\))$/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../CMakeLists.txt"
 }
 
 # lock_holders FILE: who holds a flock(2) on FILE, from /proc/locks ("pid N (command line)" each),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 
 #include <fcntl.h>
@@ -15,9 +16,28 @@
 namespace {
 
 // Far longer than any test holds a setting, even under the sanitizers on a busy machine, and
-// shorter than the test's own time limit (tests/CMakeLists.txt sets both). The waits of one process
-// share it, so that a run of a whole test program ends its waiting in that time too.
-std::chrono::steady_clock::duration waitLeft = std::chrono::seconds(PARAMORA_SETTING_LOCK_WAIT);
+// shorter than the test's own time limit (tests/CMakeLists.txt sets both); PARAMORA_SETTING_LOCK_WAIT
+// may say otherwise, as for the shell checks. The waits of one process share it, so that a run of a
+// whole test program ends its waiting in that time too.
+std::chrono::seconds waitInAll()
+{
+    static const std::chrono::seconds wait = [] {
+        const char* given = std::getenv("PARAMORA_SETTING_LOCK_WAIT");
+        char* end = nullptr;
+        const long seconds = given ? std::strtol(given, &end, 10) : -1;
+        return std::chrono::seconds(given && *given && !*end && seconds >= 0 ? seconds : PARAMORA_SETTING_LOCK_WAIT);
+    }();
+    return wait;
+}
+
+std::chrono::steady_clock::duration& waitLeft()
+{
+    static std::chrono::steady_clock::duration left = waitInAll();
+    return left;
+}
+
+// GTEST_SKIP returns from the function it is in: the test returns on its own (ready()).
+void skipTest(const std::string& why) { GTEST_SKIP() << why; }
 
 }  // namespace
 
@@ -26,26 +46,31 @@ ProtectedFolders::ProtectedFolders(const std::string& setting, Start start)
 {
     if (geteuid() != 0) {
         failure_ = "planting another user's files needs root";
+        skipTest(failure_);
         return;
     }
     lock_.reset(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
     if (lock_.get() < 0) {
         failure_ = "fs." + setting_ + " is not found here";
+        skipTest(failure_);
         return;
     }
     std::string why;
     const auto began = std::chrono::steady_clock::now();
-    const bool locked = lockInTurn(lock_.get(), waitLeft, why);
-    waitLeft -= std::min(waitLeft, std::chrono::steady_clock::now() - began);
+    const bool locked = lockInTurn(lock_.get(), waitLeft(), why);
+    waitLeft() -= std::min(waitLeft(), std::chrono::steady_clock::now() - began);
     if (!locked) {
         failure_ = "fs." + setting_ + " was not free for as long as this test program waits (" +
-                   std::to_string(PARAMORA_SETTING_LOCK_WAIT) + " s in all): " + why;
+                   std::to_string(waitInAll().count()) + " s in all): " + why;
         ADD_FAILURE() << failure_;
         return;
     }
     found_ = value();
-    if (start == Start::on)
-        turnOn();
+    if (start == Start::on && !turnOn()) {
+        skipTest(failure_);
+        return;
+    }
+    ready_ = true;
 }
 
 ProtectedFolders::~ProtectedFolders()

@@ -28,8 +28,12 @@ public:
     ProtectedFolders(const ProtectedFolders&) = delete;
     ProtectedFolders& operator=(const ProtectedFolders&) = delete;
 
-    // Empty while the setting is held (and, once asked for, on); otherwise why not, for the skip
-    // message. A lock another run held for longer than any test takes fails the test as well.
+    // Whether the test can go on: the setting is held (and on, where it starts on). Where it
+    // cannot, the test has been told why, once, and only has to return: a skip where the setting
+    // cannot be had here, a failure naming the holder where another run held its lock for longer
+    // than any test takes.
+    bool ready() const { return ready_; }
+    // Empty while the setting is held (and, once asked for, on); otherwise why not.
     const std::string& failure() const { return failure_; }
     bool on() const;
     // Sets the setting to `level` for the rest of the scope's life: 0 off; for protected_regular 1
@@ -44,6 +48,7 @@ private:
     std::string path_;
     files::Descriptor lock_;  // released after the destructor has put the setting back
     std::string found_;
+    bool ready_ = false;
     bool changed_ = false;
     std::string failure_;
 };

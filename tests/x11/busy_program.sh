@@ -4,8 +4,9 @@
 # input acts), never for a time or for the whole screen to stand still.
 PARAMORA_BINARY=${PARAMORA_WITH_DEVICE:-}
 # The device answers at once, but for the time input is given during a read: then each answer
-# comes a second late, so that the read goes on however long a busy machine takes to give the
-# input; once it is given, the device hurries and the read ends soon.
+# comes a second late, so that the read goes on while a busy machine gives the input; once it is
+# given, the device hurries and the read ends soon. The log shows whether the read went on past the
+# input, and where it did not, the input is given again.
 export PARAMORA_DEVICE_DELAY_MS=0 PARAMORA_DEVICE_DELAY_FILE=device_delay
 x11_read_slowly_ms=1000
 read -r -a x11_give_states <<<"${X11_GIVE_STATES:-idle stopped reading}"
@@ -57,7 +58,11 @@ x11_show_p2() {
 }
 
 # The tree's last pick, as the log says, begins with the text given.
-x11_tree_shows() { grep -a "#Tree_Parameters" Paramora.log | tail -n1 | grep -qF "#Tree_Parameters = $1"; }
+x11_tree_shows() {
+    local last
+    last=$(grep -a "#Tree_Parameters" Paramora.log | tail -n1)
+    [[ "$last" == *"#Tree_Parameters = $1"* ]]
+}
 
 # Runs the command given, which gives input, with the program in the state named: idle; stopped
 # (SIGSTOP before, SIGCONT once the window manager has handled all of it); stalled, stopped as the
@@ -66,40 +71,59 @@ x11_tree_shows() { grep -a "#Tree_Parameters" Paramora.log | tail -n1 | grep -qF
 # once the input has been given. Every state starts from P2 shown, or as the function X11_GIVE_FROM
 # names leaves the program; X11_GIVEN_AT then marks the log. X and Y are the Main Window's.
 x11_give_input() {
-    local state=$1 before
+    local state=$1 attempt
     shift
-    X11_GIVE_STATE=idle
-    "${X11_GIVE_FROM:-x11_show_p2}"
-    X11_GIVEN_AT=$(wc -c <Paramora.log)
-    X11_GIVE_STATE=$state
-    case $state in
-        idle) "$@" ;;
-        stopped)
-            x11_signal_program STOP
-            "$@"
-            x11_wm_sync
-            x11_signal_program CONT
-            ;;
-        stalled)
-            x11_signal_program STOP
-            own_signal wm STOP
-            "$@"
-            own_signal wm CONT
-            x11_wm_sync
-            x11_signal_program CONT
-            ;;
-        reading)
-            echo "$x11_read_slowly_ms" >device_delay
-            before=$(x11_requests_logged)
-            x11_click_read
-            x11_wait_until "the read did not start" x11_requests_grew "$before"
-            "$@"
-            before=$(x11_requests_logged)
-            echo 0 >device_delay
-            x11_wait_until "the read was over before the input was given" x11_requests_grew "$before"
-            ;;
-        *) x11_fail "no such state: $state" ;;
-    esac
+    for attempt in 1 2 3; do
+        X11_DOING="giving $* to the $state program (from ${X11_GIVE_FROM:-x11_show_p2})"
+        X11_GIVE_STATE=idle
+        "${X11_GIVE_FROM:-x11_show_p2}"
+        X11_GIVEN_AT=$(wc -c <Paramora.log)
+        X11_GIVE_STATE=$state
+        case $state in
+            idle) "$@" ;;
+            stopped)
+                x11_signal_program STOP
+                "$@"
+                x11_wm_sync
+                x11_signal_program CONT
+                ;;
+            stalled)
+                x11_signal_program STOP
+                x11_stop_wm
+                "$@"
+                own_signal wm CONT
+                x11_wm_sync
+                x11_signal_program CONT
+                ;;
+            reading)
+                x11_give_during_read "$@" && break
+                echo "$state, attempt $attempt: the read was over before all the input was given; giving it again"
+                continue
+                ;;
+            *) x11_fail "no such state: $state" ;;
+        esac
+        break
+    done
+    [ "$state" != reading ] || [ -n "$X11_READ_WENT_ON" ] ||
+        x11_fail "the read was over before all the input was given, three times"
+    X11_DOING="looking at what $* did, given to the $state program"
+}
+
+# Gives the input during a read all, each answer of the device late while it is given; false
+# where the read was over before all of it was given (it then went to the idle program). The log
+# judges: a request the program sent after the input shows the read still went on.
+x11_give_during_read() {
+    local before
+    X11_READ_WENT_ON=""
+    echo "$x11_read_slowly_ms" >device_delay
+    before=$(x11_requests_logged)
+    x11_click_read
+    x11_wait_until "the read did not start" x11_requests_grew "$before"
+    "$@"
+    before=$(x11_requests_logged)
+    echo 0 >device_delay
+    wait_for "$x11_patience" x11_requests_grew "$before" || return 1
+    X11_READ_WENT_ON=1
 }
 
 # Between two pieces of input given to the idle program, waits as a user would for the program to
@@ -121,7 +145,20 @@ x11_step() {
 x11_wm_passed_input_on() {
     [ "$X11_GIVE_STATE" != stalled ] || own_signal wm CONT
     x11_wm_sync
-    [ "$X11_GIVE_STATE" != stalled ] || own_signal wm STOP
+    [ "$X11_GIVE_STATE" != stalled ] || x11_stop_wm
+}
+
+# Stops the window manager where it holds no grab of the X server: stopped inside one, it would keep
+# every other client waiting, this check's tools too, until it runs again.
+x11_stop_wm() {
+    local attempt
+    for attempt in 1 2 3; do
+        own_signal wm STOP
+        timeout 10 xprop -root _NET_NUMBER_OF_DESKTOPS >/dev/null 2>&1 && return 0
+        own_signal wm CONT
+        x11_wm_sync
+    done
+    x11_fail "the X server did not answer while the window manager was stopped, three times"
 }
 
 # P3.2 shown afresh, the set cell of P3.2.04 (a coded parameter) showing its field, which a click
@@ -180,15 +217,20 @@ x11_click_menu_item() {
 # the user goes on after the moment a window takes to come up once the program runs: the program
 # judges that moment by its own work, which on a loaded machine takes longer than the few
 # milliseconds between xdotool's keys (input given before it was meant for the windows behind, as
-# on the idle program). This pause is the user's, part of the input given, not a wait for the
-# program.
-user_waits_for_window_s=1
+# on the idle program). The user's pause is part of the input given, not a wait for the program:
+# twice what the same window took to come up on the idle program just before (from the input
+# before it to the window seen), and a second at least.
+declare -gA x11_window_up_us=()
 x11_step_up() {
+    local began=${EPOCHREALTIME/./} pause_us
     if [ "$X11_GIVE_STATE" = idle ]; then
         x11_wait_until "idle, the window did not come up ($*)" "$@"
+        x11_window_up_us[$*]=$((${EPOCHREALTIME/./} - began))
     else
         x11_wm_passed_input_on
-        sleep "$user_waits_for_window_s"
+        pause_us=$((2 * ${x11_window_up_us[$*]:-0}))
+        [ "$pause_us" -ge 1000000 ] || pause_us=1000000
+        sleep "$((pause_us / 1000000)).$(printf '%06d' $((pause_us % 1000000)))"
     fi
 }
 

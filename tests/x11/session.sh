@@ -13,6 +13,17 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/machine_setting.sh"
 # the clock: a minute, as a machine busy with other builds can take tens of seconds to answer.
 x11_patience=60
 
+# The check's own time, where ctest gives one (below its limit on the check, which would end it
+# without a word): every wait ends within it, and the failure then names the wait and the step.
+if [ -n "${PARAMORA_X11_CHECK_TIME:-}" ] && [ -z "${WAIT_DEADLINE:-}" ]; then
+    WAIT_DEADLINE=$(clock_after "$PARAMORA_X11_CHECK_TIME")
+    export WAIT_DEADLINE
+fi
+
+# ImageMagick's threads spin while they wait for each other, which on a loaded machine costs each
+# screen grab and comparison many times its work.
+export MAGICK_THREAD_LIMIT=1
+
 # How to run the window manager, and the programs that takes.
 case "${X11_WM:=openbox}" in
     openbox) x11_wm_run=(openbox) x11_wm_tools=(openbox) ;;
@@ -69,6 +80,7 @@ x11_start() {
 }
 
 x11_stop() {
+    unset WAIT_DEADLINE  # ending the processes has its own bound
     own_stop_all
     cd / && rm -rf "$X11_DIR"
 }
@@ -149,7 +161,7 @@ x11_signal_program() { own_signal program "$1"; }
 # Prints the id of the first visible window whose title matches the pattern, waiting up to a minute.
 x11_wait_window() {
     wait_for "$x11_patience" x11_window_named "$1" && { echo "$X11_FOUND"; return 0; }
-    echo "no window named '$1' appeared" >&2
+    { echo "FAIL: no window named '$1' appeared"; x11_failure_context; } >&2
     return 1
 }
 
@@ -267,12 +279,15 @@ x11_stacked_above() {
 
 # Sets X, Y (screen position) and WIDTH, HEIGHT of a window's inner area, frame not included.
 x11_geometry() {
-    local info
-    info=$(xwininfo -id "$1")
-    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-    WIDTH=$(sed -n 's/.*Width: *//p' <<<"$info")
-    HEIGHT=$(sed -n 's/.*Height: *//p' <<<"$info")
+    local line
+    while read -r line; do
+        case $line in
+            "Absolute upper-left X:"*) X=${line##* } ;;
+            "Absolute upper-left Y:"*) Y=${line##* } ;;
+            "Width:"*) WIDTH=${line##* } ;;
+            "Height:"*) HEIGHT=${line##* } ;;
+        esac
+    done < <(xwininfo -id "$1")
 }
 
 # Prints the frame around a window (_NET_FRAME_EXTENTS) as "left right top bottom"; a window the
@@ -370,17 +385,19 @@ x11_click_for_keys() {
 
 # Returns once the window manager has handled every input event and request sent so far: it
 # handles them in order, and a change of the number of desktops asked for now shows only after it
-# is through with those that came before.
+# is through with those that came before. Each sync moves the number one step, between an odd
+# number and the even one above it.
 x11_wm_sync() {
-    local desktops
-    desktops=$(xprop -root _NET_NUMBER_OF_DESKTOPS | sed 's/.*= //')
-    wmctrl -n $((desktops + 1))
-    x11_wait_until "the window manager did not answer" \
-        bash -c "xprop -root _NET_NUMBER_OF_DESKTOPS | grep -q '= $((desktops + 1))\$'"
-    wmctrl -n "$desktops"
-    x11_wait_until "the window manager did not answer" \
-        bash -c "xprop -root _NET_NUMBER_OF_DESKTOPS | grep -q '= $desktops\$'"
+    x11_desktops
+    local wanted=$((X11_DESKTOPS % 2 ? X11_DESKTOPS + 1 : X11_DESKTOPS - 1))
+    wmctrl -n "$wanted"
+    x11_wait_until "the window manager did not change the number of desktops to $wanted" x11_desktops_are "$wanted"
 }
+x11_desktops() {
+    X11_DESKTOPS=$(xprop -root _NET_NUMBER_OF_DESKTOPS)
+    X11_DESKTOPS=${X11_DESKTOPS##* }
+}
+x11_desktops_are() { x11_desktops && [ "$X11_DESKTOPS" = "$1" ]; }
 
 # Clicks the title bar of window $1 (an owner) while window $2, which it owns, holds the input;
 # once the window manager has handled the click, waits up to a minute for window $2 to be the active
@@ -429,15 +446,23 @@ x11_click_shows_editor() {
     x11_window_named "^P3\.2\.[0-9]+ - "
 }
 
-# Fails the check; the end of the program's log in the working folder says what it was doing.
+# Fails the check, saying what it was doing (X11_DOING) and whether its own time had run out; the
+# end of the program's log in the working folder says what the program was doing.
 x11_fail() {
     echo "FAIL: $*"
+    x11_failure_context
     x11_screenshot failure || true
     if [ -f Paramora.log ]; then
         echo "The program's log ends:"
         tail -n 30 Paramora.log | tr -d '\r'
     fi
     exit 1
+}
+
+x11_failure_context() {
+    [ -z "${X11_DOING:-}" ] || echo "while $X11_DOING"
+    [ -z "${WAIT_DEADLINE:-}" ] || ! clock_passed "$WAIT_DEADLINE" ||
+        echo "The check's time ($PARAMORA_X11_CHECK_TIME s) ran out in that wait."
 }
 
 # True when the Main Window's title marks the document as changed.
