@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/comm_window.h"
 #include "app/connection.h"
 #include "app/documents.h"
 #include "app/parameter_commands.h"
@@ -14,6 +13,7 @@
 #include "app/program_state.h"
 #include "app/settings_file.h"
 #include "app/window_ids.h"
+#include "bench/device_connection.h"
 #include "bench/harness.h"
 #include "bench/minimal_read_loop.h"
 #include "description/description_store.h"
@@ -23,15 +23,6 @@
 #include "tests/support/simulated_device.h"
 
 namespace {
-
-int baudEntry(std::uint32_t baud)
-{
-    const std::uint32_t bauds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-    for (int i = 0; i < 8; ++i)
-        if (bauds[i] == baud)
-            return i;
-    return 3;
-}
 
 double processCpuMs()
 {
@@ -85,12 +76,7 @@ struct ProgramRun {
 // can take the port; false where it did not connect.
 bool programReadAll(SimulatedDevice& device, std::uint32_t baud, ProgramRun& run)
 {
-    scanComPorts();
-    gui::setState(commctl::portList, 0);
-    gui::setState(commctl::baudList, baudEntry(baud));
-    gui::setState(commctl::modelList, 0);
-    connectDevice();
-    if (connectedPort == 0)
+    if (!connectAt(baud))
         return false;
     gui::treeSelect(ctl::tree, treeItemAll);
     refreshTableForTree();
