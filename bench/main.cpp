@@ -48,7 +48,7 @@ int readAllX11()
     return missed;
 }
 
-constexpr const char* sectionNames[] = {"startup", "documents", "readall", "readall-x11"};
+constexpr const char* sectionNames[] = {"startup", "documents", "readall", "readall-x11", "silent-device"};
 
 bool isSection(const std::string& name)
 {
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     if (wanted("startup"))
         benchStartup(self.c_str());
-    if (wanted("documents") || wanted("readall")) {
+    if (wanted("documents") || wanted("readall") || wanted("silent-device")) {
         if (startProgram()) {
             if (wanted("documents"))
                 benchDocuments();
@@ -107,9 +107,11 @@ int main(int argc, char** argv)
                     "Read all of ПЧ Tovik Zr12 over a pseudo-terminal against the simulated device (offscreen)",
                     {.versusMinimalLoopAt115200 = 1.05, .versusMinimalLoopAt9600 = 1.03, .floorAt115200 = 1.05,
                      .floorAt9600 = 1.05});
+            if (wanted("silent-device"))
+                benchSilentDevice();
             endProgram();
         } else {
-            bench::notMeasured("documents and read all: the program did not start");
+            bench::notMeasured("documents, read all and the silent device: the program did not start");
         }
     }
     const int missedUnderX11 = wanted("readall-x11") ? benchReadAllUnderX11(self.c_str()) : 0;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/comm_window.h"
 #include "app/connection.h"
 #include "app/documents.h"
 #include "app/parameter_commands.h"
@@ -14,6 +13,7 @@
 #include "app/program_state.h"
 #include "app/settings_file.h"
 #include "app/window_ids.h"
+#include "bench/device_connection.h"
 #include "bench/harness.h"
 #include "bench/minimal_read_loop.h"
 #include "description/description_store.h"
@@ -23,15 +23,6 @@
 #include "tests/support/simulated_device.h"
 
 namespace {
-
-int baudEntry(std::uint32_t baud)
-{
-    const std::uint32_t bauds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-    for (int i = 0; i < 8; ++i)
-        if (bauds[i] == baud)
-            return i;
-    return 3;
-}
 
 double processCpuMs()
 {
@@ -66,9 +57,13 @@ std::string fixedFigure(double ratio)
 }
 
 // The load of the machine moves a single run of either by more than the targets allow: the ratio
-// is judged as the median over pairs of runs taken in turn, program then loop, so that each pair
-// meets much the same load. A pair at 9600 baud takes about 35 s, at 115200 about 3.5 s.
+// is judged as the median over pairs of runs taken one after the other, so that each pair meets
+// much the same load. A pair at 9600 baud takes about 35 s, at 115200 about 3.5 s.
 int pairsAt(std::uint32_t baud) { return baud == 115200 ? 5 : 3; }
+
+// A machine that slows or quickens during a pair favours the side that ran first: the sides take
+// turns at it, the program first in the first pair, whose requests the loop then sends again.
+bool loopFirstIn(int pair) { return pair % 2 == 1; }
 
 struct ProgramRun {
     double wallMs = 0;
@@ -81,12 +76,7 @@ struct ProgramRun {
 // can take the port; false where it did not connect.
 bool programReadAll(SimulatedDevice& device, std::uint32_t baud, ProgramRun& run)
 {
-    scanComPorts();
-    gui::setState(commctl::portList, 0);
-    gui::setState(commctl::baudList, baudEntry(baud));
-    gui::setState(commctl::modelList, 0);
-    connectDevice();
-    if (connectedPort == 0)
+    if (!connectAt(baud))
         return false;
     gui::treeSelect(ctl::tree, treeItemAll);
     refreshTableForTree();
@@ -132,7 +122,17 @@ void readAllAt(std::uint32_t baud, const ReadAllTargets& targets)
     const int pairs = pairsAt(baud);
     std::vector<double> programMs, loopMs, ratios, cpuShares, gaps, answering, paced;
     int unanswered = 0, loopsNotRun = 0;
+    std::vector<Bytes> frames;  // the program's requests
+    // The same requests from a bare loop with no windows, on the same port and device; in this
+    // thread, so with the program's timer slack.
+    const auto loopReadAll = [&] {
+        device.clearRequests();
+        return minimalReadLoop(device.path(), baud, frames, waitTimer);
+    };
     for (int pair = 0; pair < pairs; ++pair) {
+        MinimalLoopResult minimal;
+        if (loopFirstIn(pair))
+            minimal = loopReadAll();
         ProgramRun run;
         if (!programReadAll(device, baud, run)) {
             // A run that measured nothing must not end as "0 of the targets missed".
@@ -140,10 +140,9 @@ void readAllAt(std::uint32_t baud, const ReadAllTargets& targets)
             setExtraPortCandidates({}, false);
             return;
         }
-        // The same requests again, from a bare loop with no windows, on the same port and device; in
-        // this thread, so with the program's timer slack.
-        device.clearRequests();
-        const MinimalLoopResult minimal = minimalReadLoop(device.path(), baud, run.frames, waitTimer);
+        frames = run.frames;
+        if (!loopFirstIn(pair))
+            minimal = loopReadAll();
         programMs.push_back(run.wallMs);
         cpuShares.push_back(100.0 * run.cpuMs / run.wallMs);
         append(gaps, run.gaps);
@@ -178,7 +177,7 @@ void readAllAt(std::uint32_t baud, const ReadAllTargets& targets)
         bench::notMeasured("program / minimal loop at " + speed + ": the minimal loop could not open the port");
     } else {
         bench::report("  minimal loop, same requests, silence rule and pauses", bench::median(loopMs), "ms");
-        bench::report("  program / minimal loop, median of " + std::to_string(pairs) + " pairs run in turn",
+        bench::report("  program / minimal loop, median of " + std::to_string(pairs) + " pairs, sides in turn",
                       bench::median(ratios), "x", fast ? targets.versusMinimalLoopAt115200 : targets.versusMinimalLoopAt9600);
         bench::report("    lowest pair", *std::min_element(ratios.begin(), ratios.end()), "x");
         bench::report("    highest pair", *std::max_element(ratios.begin(), ratios.end()), "x");

@@ -14,6 +14,9 @@ struct ReadAllTargets {
     double floorAt9600;
 };
 void benchReadAll(const char* title, const ReadAllTargets& targets);
+// What a device silent after Connect costs a read: its attempts, the waits the program traces
+// beyond them and the pause after each row, against the wall time.
+void benchSilentDevice();
 // Runs the read-all figures under Xvfb with openbox in a child process (bench/under_x11.sh), with
 // the Monitor Window hidden and shown; returns the number of targets the child missed. Where the
 // child measured nothing (a tool missing, the run cut short), that is one figure not measured here.

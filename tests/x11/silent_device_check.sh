@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
 # A device that falls silent after Connect (powered off, its cable pulled at the drive) costs each
-# row of a read its attempts, and every other row what is left of the wait of the row before it (a
-# time-out): read all of P0.0's 25 rows, at the settings' time-out of 100 ms and 3 attempts, is over
-# within 11.75 s of the click. The attempts alone take 7.5 s, with those waits 8.7 s; a wait for
-# late answers after every row would take 17.5 s. A bound of correctness, not a speed target.
+# row of a read its attempts, and once two rows have shown it silent, less than a time-out more:
+# read P0.0's 25 rows at the settings' time-out of 100 ms and 3 attempts, and judge from the
+# program's log what each row cost (silent_rows.awk). The wall time is only reported beside what
+# the log accounts for: a busy machine slows every wake-up, and the read's speed is the benchmark's
+# (paramora_bench silent-device).
 source "$(dirname "$0")/session.sh"
+judge=$(cd "$(dirname "$0")" && pwd)/silent_rows.awk
 PARAMORA_BINARY=${PARAMORA_WITH_DEVICE:-}
 x11_require
 export PARAMORA_DEVICE_ANSWERS=1  # the identification at Connect
 x11_start
 
-# The bound holds for the device's own pace, which its answer at Connect shows (about 11 ms). The
-# device runs in the program's process: a busy machine can hold its answer up, and the program then
-# rightly waits for later answers all session. Such a start is left for a fresh one.
+# The waits the program traces follow the device's pace, which its answer at Connect shows (about
+# 11 ms; a silent row then waits some twice that). The device runs in the program's process: a busy
+# machine can hold its answer up, and the program then rightly waits longer all session, leaving
+# less of the time-out for a busy machine's late wake-ups. Such a start is left for a fresh one.
 for start in 1 2 3 4 5; do
     x11_start_program
     x11_connect_only_port
-    shown=$(grep -a "Ответ через" Paramora.log | head -n1 | sed 's/.*Ответ через \([0-9]*\) мс.*/\1/')
-    [ "${shown:-0}" -gt 40 ] || break
-    echo "the device's answer at Connect came after $shown ms: starting again"
-    [ "$start" -lt 5 ] || x11_fail "in five starts the device never answered at Connect within 40 ms"
+    connect_ms=$(grep -a "Ответ через" Paramora.log | head -n1 |
+        sed 's/.*Ответ через \([0-9]*\) мс.*/\1/')
+    echo "the device's answer at Connect came after $connect_ms ms"
+    [ "${connect_ms:-0}" -gt 25 ] || break
+    echo "starting again"
+    [ "$start" -lt 5 ] || x11_fail "in five starts the device never answered at Connect within 25 ms"
     x11_end_program
     rm -f Paramora.log
 done
@@ -32,28 +37,36 @@ xdotool key Down
 x11_wait_until "the tree did not show P0.0" grep -aq "#Tree_Parameters = P0\.0" Paramora.log
 x11_wait_still
 
+rows=25 attempts=$(x11_setting repeatCount) timeout=$(x11_setting waitTimer)
+# Only to end a hang: some twenty times what the read takes on a quiet machine.
+hang_ms=180000
 count() { grep -ac "$1" Paramora.log || true; }
 since_click_ms() { echo $((($(date +%s%N) - clicked) / 1000000)); }
-requests_before=$(count "Запрос ")
 tree_clicks=$(count "#Tree_Parameters = Группа P0")
+x11_mark_log
 clicked=$(date +%s%N)
 xdotool mousemove $((X + 73)) $((Y + 555)) click 1  # "Прочитать"
 # Once the last row's last attempt has timed out, a click on the tree is taken as soon as the read
 # is over: its line in the log marks the end.
-until [ "$(count "Превышено время ожидания")" -ge 75 ]; do
-    [ "$(since_click_ms)" -le 60000 ] || x11_fail "the read of 25 rows did not end within a minute"
+until [ "$(count "Превышено время ожидания")" -ge $((rows * attempts)) ]; do
+    [ "$(since_click_ms)" -le "$hang_ms" ] ||
+        x11_fail "the read of $rows rows came to $(count "Превышено время ожидания") time-outs" \
+            "in $((hang_ms / 1000)) s"
     sleep 0.05
 done
-x11_screenshot silent_device_read  # (when asked for, it takes its time from the bound's margin)
+x11_screenshot silent_device_read
 xdotool mousemove $((X + 128)) $((Y + 73)) click 1
 until [ "$(count "#Tree_Parameters = Группа P0")" -gt "$tree_clicks" ]; do
-    [ "$(since_click_ms)" -le 60000 ] || x11_fail "the program did not take a click after the read"
+    [ "$(since_click_ms)" -le "$hang_ms" ] ||
+        x11_fail "the program did not take a click after the read"
     sleep 0.02
 done
 took=$(since_click_ms)
-requests=$(($(count "Запрос ") - requests_before))
-[ "$requests" = 75 ] || x11_fail "$requests requests for 25 rows of 3 attempts"
-echo "read all of 25 silent rows took $took ms"
-[ "$took" -le 11750 ] || x11_fail "read all of 25 silent rows took $took ms, more than 11.75 s"
+tail -c +$((X11_LOG_MARK + 1)) Paramora.log >read.log
+# Two whole waits in silence show a device that has answered nothing since to be silent (README).
+awk -v rows="$rows" -v attempts="$attempts" -v timeout="$timeout" -v shown=2 -v took="$took" \
+    -f "$judge" read.log ||
+    x11_fail "the log does not show each silent row costing its attempts and less than a time-out" \
+        "more (above)"
 x11_end_program
 echo "PASS"

@@ -1,0 +1,56 @@
+# Judges a read of rows from a device silent throughout by what the program's log says it did (the
+# log from the click on): each row ("Читаем параметр: ...") costs its attempts, each a request
+# ended by its time-out, and whatever else it waited the program traces ("Ожидание тишины на
+# линии: N мс"). Once the first `shown` rows have shown the device silent, no row waits a whole
+# time-out beyond its attempts. Prints each row's traced waits and what the attempts and those
+# waits account for of `took`, the read's wall time in ms (reported only: the rest is the
+# machine's); exits 1 after naming every fault found.
+# Usage: awk -v rows=25 -v attempts=3 -v timeout=100 -v shown=2 -v took=MS -f silent_rows.awk LOG
+BEGIN { n = allRequests = allWaited = 0 }
+{
+    sub(/\r$/, "")
+    sub(/^[^=]*= /, "")  # the time stamp
+    row = n > 0 ? n : 1  # a wait before the first row's line is the first row's
+}
+/^Читаем параметр: / {
+    code[++n] = $0
+    sub(/^Читаем параметр: /, "", code[n])
+}
+/^Запрос [0-9]+: / { ++requests[row]; ++allRequests }
+/^Превышено время ожидания$/ { ++timeOuts[row] }
+/^Ожидание тишины на линии: [0-9]+ мс$/ {
+    ms = $0
+    gsub(/[^0-9]/, "", ms)
+    waited[row] += ms
+    allWaited += ms
+}
+
+function fault(text) {
+    print "FAULT: " text
+    ++faults
+}
+
+END {
+    if (n != rows)
+        fault("the log shows " n " rows read, where the read has " rows)
+    if (allRequests != rows * attempts)
+        fault(allRequests " requests for " rows " rows of " attempts " attempts")
+    line = "waits traced beyond the attempts, row by row (ms):"
+    for (i = 1; i <= n; ++i) {
+        line = line " " waited[i] + 0
+        if (requests[i] != attempts || timeOuts[i] != attempts)
+            fault("row " i " (" code[i] ") made " requests[i] + 0 " requests and " timeOuts[i] + 0 \
+                  " time-outs, where a silent row makes " attempts " of each")
+        # A whole time-out shows as one at least: the program traces whole milliseconds, rounded down.
+        if (i > shown && waited[i] >= timeout)
+            fault("row " i " (" code[i] ") waited " waited[i] " ms beyond its attempts, a whole" \
+                  " time-out (" timeout " ms) or more, though " shown " rows had shown the device silent")
+    }
+    print line
+    accounted = allRequests * timeout + allWaited
+    print "the read took " took " ms: its " allRequests " time-outs (" allRequests * timeout \
+          " ms) and the waits traced (" allWaited " ms) account for " accounted " ms; the rest, " \
+          took - accounted " ms (" int((took - accounted) / (n > 0 ? n : 1)) " ms a row), is the" \
+          " machine's and the program's work between them"
+    exit (faults > 0)
+}
