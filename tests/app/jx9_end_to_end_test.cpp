@@ -23,7 +23,7 @@ protected:
     {
         DeviceAppTest::SetUp();
         device.setHoldingRegister(3, 65535);
-        connectAtTheDevicesPace(7);
+        connectTo(7);
         ASSERT_NE(connectedPort, 0);
         ASSERT_EQ(currentModelName, "УПП Tovik Jx9");
         // The device answers at once; the requests are counted below, and a busy machine must

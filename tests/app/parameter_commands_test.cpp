@@ -59,7 +59,9 @@ protected:
     {
         DeviceAppTest::SetUp();
         device.setHoldingRegister(0x5504, 18000);
-        connectAtTheDevicesPace(0, device.options().ascii ? 1 : 0);  // a new Zr12 document
+        // A new Zr12 document. Most tests here compare traces or exchanges whole, which a late
+        // first answer on a busy machine would change.
+        connectAtTheDevicesPace(0, device.options().ascii ? 1 : 0);
         ASSERT_NE(connectedPort, 0);
         // The device answers at once: requests are counted and traces compared whole, and a busy
         // machine must not turn a slow answer into one more attempt. Silent devices shorten it.
