@@ -23,13 +23,13 @@ protected:
     {
         DeviceAppTest::SetUp();
         device.setHoldingRegister(3, 65535);
-        connectAtTheDevicesPace(7);
+        connectTo(7);
         ASSERT_NE(connectedPort, 0);
         ASSERT_EQ(currentModelName, "УПП Tovik Jx9");
         // The device answers at once; the requests are counted below, and a busy machine must
         // not turn a slow answer into one more attempt.
         waitTimer = 5000;
-        device.clearRequests();
+        forgetRequests();
     }
 
     std::string readCell(const std::string& code) { return gui::cellText(ctl::table, rowOfCode(code), column::read); }
@@ -54,7 +54,7 @@ TEST_F(Jx9EndToEnd, ReadAllUsesEachTablesFunctionAndShowsBitsAsZeroOrOne)
 
     clickButton(ctl::readAllButton);  // "Все параметры": asked, answered Yes
     EXPECT_EQ(messages.size(), 1u);
-    const std::vector<Bytes> read = distinctFrames(device.requests());
+    const std::vector<Bytes> read = framesAsked();
     EXPECT_EQ(requestsWithFunction(read, 1), 8);
     EXPECT_EQ(requestsWithFunction(read, 2), 8);
     EXPECT_EQ(requestsWithFunction(read, 4), 25);
@@ -82,9 +82,7 @@ TEST_F(Jx9EndToEnd, CoilsAreWrittenWithFunctionFiveAndRegistersWithSix)
     writeOne("00001", 1);
     writeOne("00001", 0);
     writeOne("40007", 175);
-    // A write asked again, where a busy machine held the device's answer past the time-out, is
-    // still the one write.
-    const std::vector<Bytes> sent = distinctFrames(device.requests());
+    const std::vector<Bytes> sent = framesAsked();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0], crcFrame("01 05 00 00 FF 00"));
     EXPECT_EQ(sent[1], crcFrame("01 05 00 00 00 00"));
@@ -95,7 +93,7 @@ TEST_F(Jx9EndToEnd, CoilsAreWrittenWithFunctionFiveAndRegistersWithSix)
     EXPECT_FALSE(device.coil(0));
 
     // Write all over every parameter: the writable coils and holding registers only.
-    device.clearRequests();
+    forgetRequests();
     clickButton(ctl::writeAllButton);
     int writableCoils = 0, writableRegisters = 0;
     for (const Parameter& p : parameters) {
@@ -105,7 +103,7 @@ TEST_F(Jx9EndToEnd, CoilsAreWrittenWithFunctionFiveAndRegistersWithSix)
     }
     EXPECT_EQ(writableCoils, 8);
     EXPECT_EQ(writableRegisters, 13);
-    const std::vector<Bytes> written = distinctFrames(device.requests());
+    const std::vector<Bytes> written = framesAsked();
     EXPECT_EQ(requestsWithFunction(written, 5), writableCoils);
     EXPECT_EQ(requestsWithFunction(written, 6), writableRegisters);
     EXPECT_EQ(static_cast<int>(written.size()), writableCoils + writableRegisters);

@@ -59,12 +59,14 @@ protected:
     {
         DeviceAppTest::SetUp();
         device.setHoldingRegister(0x5504, 18000);
-        connectAtTheDevicesPace(0, device.options().ascii ? 1 : 0);  // a new Zr12 document
+        // A new Zr12 document. Most tests here compare traces or exchanges whole, which a late
+        // first answer on a busy machine would change.
+        connectAtTheDevicesPace(0, device.options().ascii ? 1 : 0);
         ASSERT_NE(connectedPort, 0);
         // The device answers at once: requests are counted and traces compared whole, and a busy
         // machine must not turn a slow answer into one more attempt. Silent devices shorten it.
         waitTimer = 5000;
-        device.clearRequests();
+        forgetRequests();
     }
 
     // From now on the trace as the program sends it is kept with each line's time (timedLines,
@@ -162,7 +164,7 @@ TEST_F(ParameterCommands, ReadWriteAndEepromWriteOfOneParameter)
     popupCommand("P0.0.05", column::set, cmd::writeCurrentEeprom);
     EXPECT_EQ(device.holdingRegister(p.eepromAddress), 3000);
     EXPECT_EQ(device.holdingRegister(p.address), 2500);
-    EXPECT_EQ(distinctFrames(device.requests()).size(), 3u);
+    EXPECT_EQ(framesAsked().size(), 3u);
     for (const char* tag : {"#Popup_Read_Current", "#Popup_Write_Current", "#Popup_Write_Current_EE"})
         EXPECT_NE(std::find(logLines().begin(), logLines().end(), tag), logLines().end()) << tag;
 }
@@ -195,7 +197,7 @@ TEST_F(ParameterCommands, ReadAllOverASubgroupFillsTheReadColumn)
     clickButton(ctl::readAllButton);
 
     EXPECT_TRUE(messages.empty());  // a subgroup is read without asking
-    const std::vector<Bytes> read = distinctFrames(device.requests());
+    const std::vector<Bytes> read = framesAsked();
     EXPECT_EQ(static_cast<int>(read.size()), rows);
     EXPECT_EQ(requestsWithFunction(read, 3), rows);
     EXPECT_EQ(gui::progress(win::main), rows);
@@ -320,7 +322,7 @@ TEST_F(ParameterCommands, WriteAllOfTheChangedParametersWritesThemWithoutAsking)
     ASSERT_EQ(gui::tableRowCount(ctl::table), 2);
     clickButton(ctl::writeAllButton);
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(requestsWithFunction(distinctFrames(device.requests()), 6), 2);
+    EXPECT_EQ(requestsWithFunction(framesAsked(), 6), 2);
     EXPECT_EQ(device.holdingRegister(findParameterByCode("P0.0.05")->address), 1250);
     EXPECT_EQ(device.holdingRegister(findParameterByCode("P0.0.11")->address), 200);
     EXPECT_EQ(gui::progress(win::main), 2);

@@ -9,12 +9,25 @@
 #include "app/program_state.h"
 #include "app/settings_file.h"
 #include "app/window_ids.h"
+#include "link/modbus_engine.h"
 #include "link/port_scan.h"
 #include "platform/serial/lock_files.h"
 #include "tests/link/link_test_buffers.h"
 #include "tests/support/trace_text.h"
 
 namespace {
+
+// A frame as a "Запрос N: " line shows it: RTU bytes in hex, ASCII text without its line end.
+std::string tracedFrame(const Bytes& frame, bool ascii)
+{
+    if (!ascii)
+        return traced(frame);
+    std::string text;
+    for (std::uint8_t c : frame)
+        if (c != '\r' && c != '\n')
+            text.push_back(static_cast<char>(c));
+    return text;
+}
 
 // Every piece between separators, the last one too, even when it is empty.
 std::vector<std::string> splitLines(const std::string& text, const std::string& separator)
@@ -115,13 +128,41 @@ std::vector<std::string> DeviceAppTest::logLines() const
     return lines;
 }
 
-std::vector<Bytes> distinctFrames(const std::vector<Bytes>& requests)
+void DeviceAppTest::forgetRequests()
 {
-    std::vector<Bytes> distinct;
-    for (const Bytes& request : requests)
-        if (std::find(distinct.begin(), distinct.end(), request) == distinct.end())
-            distinct.push_back(request);
-    return distinct;
+    device.clearRequests();
+    requestsMark = traceLines().size();
+}
+
+std::vector<Bytes> DeviceAppTest::framesAsked() const
+{
+    return framesLessMarkedRepeats(device.requests(), traceSince(requestsMark), device.options().ascii);
+}
+
+std::vector<Bytes> framesLessMarkedRepeats(const std::vector<Bytes>& requests, const std::vector<std::string>& trace,
+                                           bool ascii)
+{
+    // The frame of each request line that follows a mark, as the trace writes it.
+    std::vector<std::string> marked;
+    bool markSeen = false;
+    for (const std::string& line : trace) {
+        if (line == askedAgainText) {
+            markSeen = true;
+        } else if (markSeen && line.starts_with("Запрос ")) {
+            marked.push_back(line.substr(line.find(": ") + 2));
+            markSeen = false;
+        }
+    }
+    std::vector<Bytes> frames;
+    for (const Bytes& request : requests) {
+        const auto mark = std::find(marked.begin(), marked.end(), tracedFrame(request, ascii));
+        if (mark != marked.end() && std::find(frames.begin(), frames.end(), request) != frames.end()) {
+            marked.erase(mark);
+            continue;
+        }
+        frames.push_back(request);
+    }
+    return frames;
 }
 
 int requestsWithFunction(const std::vector<Bytes>& requests, int function)

@@ -34,11 +34,24 @@ protected:
     // Paramora.log's lines without their time stamps (logging is on in these tests).
     std::vector<std::string> logLines() const;
 
+    // Forgets the device's requests and notes where the trace stands, so that framesAsked() reads
+    // the two over the same exchanges.
+    void forgetRequests();
+    // The frames the device got since forgetRequests(), with the repeats the trace marks taken out
+    // (framesLessMarkedRepeats).
+    std::vector<Bytes> framesAsked() const;
+
     SimulatedDevice device;
+
+private:
+    std::size_t requestsMark = 0;
 };
 
 // Request frames the device received, by function code.
 int requestsWithFunction(const std::vector<Bytes>& requests, int function);
-// Each frame once, in the order first received: a reply the line leaves in doubt (a busy machine,
-// the sanitizers) has its request asked again, the same frame, which reads or writes nothing else.
-std::vector<Bytes> distinctFrames(const std::vector<Bytes>& requests);
+// Every frame of `requests` (as the device got them, ASCII text in ASCII mode), less one copy of a
+// frame for each time `trace` shows that request asked again after a reply in doubt (askedAgainText,
+// then its "Запрос N: " line with the same frame) and an earlier copy came. A frame sent twice with
+// no such mark stays twice: a count of the result catches a program that repeats itself unasked.
+std::vector<Bytes> framesLessMarkedRepeats(const std::vector<Bytes>& requests, const std::vector<std::string>& trace,
+                                           bool ascii);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -46,18 +47,21 @@ inline std::vector<std::string> timeless(std::vector<std::string> lines)
     return lines;
 }
 
-// Whether the first reply of `lines` ("Ответ через N мс") came 20 ms or more after its request.
-// The link takes a device's first answer for its pace, and a prompt answer after a late one falls
-// short of it and is put in doubt: tests that compare exchanges start where it came sooner.
-inline bool firstReplyCameLate(const std::vector<std::string>& lines)
+// How long after its request the first reply of `lines` came ("Ответ через N мс"), if one did.
+inline std::optional<int> firstReplyMs(const std::vector<std::string>& lines)
 {
     static const std::regex replyTime("^Ответ через ([0-9]+) мс");
     std::smatch found;
     for (const std::string& line : lines)
         if (std::regex_search(line, found, replyTime))
-            return std::stoi(found[1]) >= 20;
-    return false;
+            return std::stoi(found[1]);
+    return std::nullopt;
 }
+
+// Whether the first reply of `lines` came 20 ms or more after its request. The link takes a
+// device's first answer for its pace, and a prompt answer after a late one falls short of it and
+// is put in doubt: tests that compare exchanges start where it came sooner.
+inline bool firstReplyCameLate(const std::vector<std::string>& lines) { return firstReplyMs(lines).value_or(0) >= 20; }
 
 inline long requestLineCount(const std::vector<std::string>& trace)
 {

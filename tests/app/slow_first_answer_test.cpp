@@ -1,0 +1,90 @@
+// A device whose answer at Connect comes late (busy as it wakes, or held up on a busy machine) and
+// that answers promptly from then on. The program learns the device's pace from that first answer,
+// and must follow the prompt one within a few answers: the first read of a group after it shows
+// every row its own value, at the cost of a few re-asks at its start.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/parameter_table.h"
+#include "app/program_state.h"
+#include "app/window_ids.h"
+#include "description/description_store.h"
+#include "link/modbus_engine.h"
+#include "tests/support/device_app_harness.h"
+#include "tests/support/trace_text.h"
+
+namespace {
+
+// What following the device's pace may cost: a few re-asks, each with a wait for the line's quiet
+// before it and one that confirms its answer.
+constexpr int mostReAsks = 3;
+constexpr int mostWaits = 2 * mostReAsks;
+
+class SlowFirstAnswer : public DeviceAppTest, public ::testing::WithParamInterface<int> {
+protected:
+    static const Parameter& parameterOf(int row) { return *findParameterByKey(RowToKey.read(row)); }
+};
+
+TEST_P(SlowFirstAnswer, TheFirstReadOfAGroupCostsAFewReAsksAndNoRow)
+{
+    const int heldMs = GetParam();
+    device.setHoldingRegister(0x5504, 18000);
+    device.queueFault(Fault::delayed(heldMs));  // the answer at Connect only; the harness's time-out lets it in
+    std::size_t mark = traceLines().size();
+    connectTo(0);
+    ASSERT_NE(connectedPort, 0);
+    const int connectAnswerMs = firstReplyMs(traceSince(mark)).value_or(0);
+    ASSERT_GE(connectAnswerMs, heldMs);
+
+    selectTreeItem(4);  // P0.0
+    const int rows = gui::tableRowCount(ctl::table);
+    ASSERT_EQ(rows, 25);
+    for (int row = 0; row < rows; ++row)
+        device.setHoldingRegister(parameterOf(row).address, static_cast<std::uint16_t>(row + 1));
+    forgetRequests();
+    mark = traceLines().size();
+    const auto start = std::chrono::steady_clock::now();
+    clickButton(ctl::readAllButton);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+
+    int wrong = 0, failed = 0;
+    for (int row = 0; row < rows; ++row) {
+        const bool read = gui::cellColour(ctl::table, row, column::code) == colourReadWritten;
+        failed += !read;
+        wrong += read && parameterOf(row).readValue != row + 1;
+    }
+    // The extra exchanges, and the row each fell on.
+    int reAsks = 0, waits = 0, waitedMs = 0, row = -1;
+    std::string where;
+    for (const std::string& line : traceSince(mark)) {
+        row += line.starts_with("Читаем параметр: ");
+        if (line == askedAgainText) {
+            ++reAsks;
+            where += " re-ask in row " + std::to_string(row);
+        } else if (line.starts_with(quietWaitText)) {
+            ++waits;
+            waitedMs += std::stoi(line.substr(quietWaitText.size()));
+            where += " wait in row " + std::to_string(row);
+        }
+    }
+    std::cout << "answer at Connect " << connectAnswerMs << " ms; read of " << rows << " rows took "
+              << took.count() << " ms: " << reAsks << " re-asks, " << waits << " waits on the line (" << waitedMs
+              << " ms):" << where << "; " << failed << " rows failed, " << wrong << " show another value\n";
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_LE(reAsks, mostReAsks);
+    EXPECT_LE(waits, mostWaits);
+    EXPECT_EQ(static_cast<int>(framesAsked().size()), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldAtConnect, SlowFirstAnswer, ::testing::Values(150, 250),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
+
+}  // namespace
