@@ -276,6 +276,43 @@ TEST_F(DeviceExchange, AConstantLatencyDeviceAnswersEachRequestItsDelayAfterIt)
     EXPECT_LT(answered[1] - answered[0], std::chrono::milliseconds(latencyMs));
 }
 
+// A device whose pace changes after the requests given, its swing drawn at random, sends a copy
+// apart from its answer while it goes on answering each request its latency after it.
+TEST_F(DeviceExchange, AConstantLatencyDeviceChangesItsPaceAndCopiesAnAnswerWhileItGoesOn)
+{
+    device.setAnswerLatency(10);
+    device.changePaceAfter(2, 150, 20);
+    device.drawSwingAtRandom(1);
+    device.queueFault(Fault{}, 2);
+    device.queueFault(Fault::doubled(100));
+    for (std::uint16_t r = 0; r < 4; ++r) {
+        const Bytes request = withCrc("01 03 00 0" + std::to_string(r) + " 00 01");
+        ASSERT_EQ(serial::write(port, request.data(), request.size()), static_cast<int>(request.size()));
+        // The first two each wait for their answer; the last two go out 10 ms apart.
+        sysclock::sleep(r < 2 ? 60 : 10);
+    }
+    ASSERT_TRUE(device.waitForRequests(4, 3000));
+    for (int waited = 0; device.copiesSent().empty() && waited < 3000; waited += 10)
+        sysclock::sleep(10);
+
+    const auto asked = device.requestTimes();
+    const auto answered = device.answerTimesByRequest();
+    ASSERT_EQ(answered.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(answered[i]) << i;
+        EXPECT_GE(*answered[i] - asked[i], std::chrono::milliseconds(i < 2 ? 10 : 130)) << i;
+        if (i < 2) {
+            EXPECT_LT(*answered[i] - asked[i], std::chrono::milliseconds(130)) << i;
+        }
+    }
+    const auto copies = device.copiesSent();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].request, 2u);
+    EXPECT_GE(copies[0].at - *answered[2], std::chrono::milliseconds(100));
+    // A device held up by the copy's gap would send the fourth answer after it.
+    EXPECT_GT(copies[0].at - *answered[3], std::chrono::milliseconds(0));
+}
+
 TEST_F(DeviceExchange, DribbledBytesArriveWithGaps)
 {
     const Bytes request = withCrc("01 03 00 00 00 01");

@@ -7,13 +7,17 @@
 // PARAMORA_DEVICE_ANSWERS is set, the device answers that many requests and then falls silent, as
 // one powered off or with its cable pulled.
 //
-// For checks of which answer a row takes:
+// For checks of which answer a row takes (each R:K... setting may list several, comma-separated):
 //   PARAMORA_DEVICE_OWN_VALUES=1      every register holds its own address (the identification
 //                                     excepted), so that a row showing another's value shows it
 //   PARAMORA_DEVICE_LATE_AT=R:K:MS    the Kth request (from 1) for register R (decimal or 0x-hex)
 //                                     is answered MS later than the others
 //   PARAMORA_DEVICE_COPY_AT=R:K:GAP   the answer to the Kth request for register R goes out
 //                                     twice, GAP ms apart
+//   PARAMORA_DEVICE_LOST_AT=R:K       the Kth request for register R is lost: no answer
+//   PARAMORA_DEVICE_STOP_AT=R:K:MS    the whole process, program and device, stops (SIGSTOP) MS ms
+//                                     after the Kth request for register R came, at a moment no
+//                                     check could hit from outside; the check continues it
 //   PARAMORA_DEVICE_SILENT_REGISTERS=R,R,...
 //                                     requests for these registers go unanswered
 // And for a check that stops the program while its device goes on, the two apart:
@@ -33,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "app/program_shell.h"
@@ -49,23 +54,39 @@ bool asksFor(const Bytes& rtuRequest, long registerNumber)
     return rtuRequest.size() >= 4 && (rtuRequest[2] << 8 | rtuRequest[3]) == registerNumber;
 }
 
-// The fault `make` gives for the milliseconds of `setting` ("R:K:MS"), met by the Kth request for
-// register R; nothing where there is no such setting.
-std::function<std::optional<Fault>(const Bytes&)> faultAt(const char* setting, Fault (*make)(int ms))
+// A setting "R:K:MS,R:K:MS,..." (":MS" left out where it needs no time): each marks the Kth
+// request (from 1) for register R.
+struct RequestMark {
+    long registerNumber = -1;
+    long which = 0;
+    int ms = 0;
+    long asked = 0;
+    // Whether `request` is the one marked; every request is asked in turn, so that each is counted.
+    bool meets(const Bytes& request) { return asksFor(request, registerNumber) && ++asked == which; }
+};
+
+std::vector<RequestMark> requestMarks(const char* setting)
 {
-    char* rest = nullptr;
-    const long registerNumber = setting ? registerOf(setting, &rest) : -1;
-    if (!setting || *rest != ':')
-        return {};
-    const long which = std::strtol(rest + 1, &rest, 10);
-    if (*rest != ':')
-        return {};
-    return [registerNumber, which, fault = make(std::atoi(rest + 1)), asked = 0L](const Bytes& request) mutable {
-        if (!asksFor(request, registerNumber) || ++asked != which)
-            return std::optional<Fault>();
-        return std::optional<Fault>(fault);
-    };
+    std::vector<RequestMark> marks;
+    for (char* rest = const_cast<char*>(setting); rest && *rest; ++rest) {
+        RequestMark mark;
+        mark.registerNumber = registerOf(rest, &rest);
+        if (*rest != ':')
+            break;
+        mark.which = std::strtol(rest + 1, &rest, 10);
+        if (*rest == ':')
+            mark.ms = static_cast<int>(std::strtol(rest + 1, &rest, 10));
+        marks.push_back(mark);
+        if (*rest != ',')
+            break;
+    }
+    return marks;
 }
+
+struct MarkedFault {
+    RequestMark mark;
+    Fault fault;
+};
 
 }  // namespace
 
@@ -86,11 +107,27 @@ int main()
     device.setHoldingRegister(0x5504, 18000);  // Zr12's identification
     const char* delay = std::getenv("PARAMORA_DEVICE_DELAY_MS");
     device.setAnswerDelay(delay ? std::atoi(delay) : 10);
-    auto late = faultAt(std::getenv("PARAMORA_DEVICE_LATE_AT"), Fault::delayed);
-    auto copied = faultAt(std::getenv("PARAMORA_DEVICE_COPY_AT"), Fault::doubled);
-    device.setFaultFor([late, copied](const Bytes& request) mutable {
-        std::optional<Fault> fault = late ? late(request) : std::nullopt;
-        return fault || !copied ? fault : copied(request);
+    std::vector<MarkedFault> marked;
+    auto markFaults = [&marked](const char* setting, Fault (*make)(int ms)) {
+        for (const RequestMark& mark : requestMarks(std::getenv(setting)))
+            marked.push_back({mark, make(mark.ms)});
+    };
+    markFaults("PARAMORA_DEVICE_LATE_AT", Fault::delayed);
+    markFaults("PARAMORA_DEVICE_COPY_AT", Fault::doubled);
+    markFaults("PARAMORA_DEVICE_LOST_AT", [](int) { return Fault::noReply(); });
+    std::vector<RequestMark> stops = requestMarks(std::getenv("PARAMORA_DEVICE_STOP_AT"));
+    device.setFaultFor([marked, stops](const Bytes& request) mutable {
+        for (RequestMark& stop : stops)
+            if (stop.meets(request))
+                std::thread([ms = stop.ms] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                    kill(getpid(), SIGSTOP);
+                }).detach();
+        std::optional<Fault> fault;
+        for (MarkedFault& at : marked)
+            if (at.mark.meets(request) && !fault)
+                fault = at.fault;
+        return fault;
     });
     if (const char* answers = std::getenv("PARAMORA_DEVICE_ANSWERS")) {
         device.queueFault(Fault{}, std::atoi(answers));

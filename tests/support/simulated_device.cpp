@@ -240,12 +240,15 @@ bool SimulatedDevice::start()
         answerDelayMs = 0;
         answerLatencyMs = 0;
         answerSwingMs = 0;
+        paceChange.reset();
+        swingDraws.reset();
         unanswered = nullptr;
         lineNoise.reset();
         noiseDue.clear();
         requestsTaken = 0;
         requestsBeforeClear = 0;
         requestAnswered.clear();
+        sentCopies.clear();
     }
     pending.clear();
     nextRequestStart.clear();
@@ -382,6 +385,30 @@ void SimulatedDevice::setAnswerLatency(int ms, int swingMs)
     swungAnswers = 0;
 }
 
+void SimulatedDevice::changePaceAfter(int requests, int ms, int swingMs)
+{
+    std::lock_guard guard(lock);
+    paceChange = PaceChange{std::max(requests, 0), ms, swingMs};
+}
+
+// With the lock held.
+void SimulatedDevice::applyPaceChange()
+{
+    if (answerLatencyMs > 0)
+        answerLatencyMs = paceChange->ms;
+    else
+        answerDelayMs = paceChange->ms;
+    answerSwingMs = paceChange->swingMs;
+    swungAnswers = 0;
+    paceChange.reset();
+}
+
+void SimulatedDevice::drawSwingAtRandom(unsigned seed)
+{
+    std::lock_guard guard(lock);
+    swingDraws.emplace(seed);
+}
+
 void SimulatedDevice::leaveUnanswered(std::function<bool(const Bytes& rtuRequest)> which)
 {
     std::lock_guard guard(lock);
@@ -470,6 +497,12 @@ std::vector<std::optional<std::chrono::steady_clock::time_point>> SimulatedDevic
     return requestAnswered;
 }
 
+std::vector<SimulatedDevice::SentCopy> SimulatedDevice::copiesSent() const
+{
+    std::lock_guard guard(lock);
+    return sentCopies;
+}
+
 void SimulatedDevice::clearRequests()
 {
     std::lock_guard guard(lock);
@@ -478,6 +511,7 @@ void SimulatedDevice::clearRequests()
     sentTimes.clear();
     sentAnswers.clear();
     requestAnswered.clear();
+    sentCopies.clear();
     requestsBeforeClear = requestsTaken;
     handledRequests = 0;
 }
@@ -574,6 +608,10 @@ void SimulatedDevice::deliverDueAnswers()
     while (!pending.empty() && pending.front().due <= std::chrono::steady_clock::now()) {
         const PendingAnswer answer = std::move(pending.front());
         pending.pop_front();
+        if (answer.copy) {
+            noteCopy(answer.request, send(answer.line, Fault{}));
+            continue;
+        }
         deliver(answer.line, answer.fault, answer.request);
         countHandled();
     }
@@ -635,7 +673,11 @@ void SimulatedDevice::handle(const Bytes& lineRequest)
             noiseDue.insert(at, {due, lineNoise->bytes});
             noiseProgress.notify_all();
         }
-        const int swing = std::array{0, answerSwingMs, -answerSwingMs}[swungAnswers++ % 3];
+        if (paceChange && paceChange->requestsLeft-- == 0)
+            applyPaceChange();
+        int swing = std::array{0, answerSwingMs, -answerSwingMs}[swungAnswers++ % 3];
+        if (swingDraws)
+            swing = static_cast<int>((*swingDraws)() % unsigned(2 * answerSwingMs + 1)) - answerSwingMs;
         if (answerDelayMs > 0)
             fault.delayMs += answerDelayMs + swing;
         if (answerLatencyMs > 0)
@@ -738,15 +780,39 @@ void SimulatedDevice::deliver(const Bytes& line, const Fault& fault, std::option
         sentAnswers.push_back(line);
     }
     const auto firstByte = send(line, fault);
-    if (fault.doubledGapMs > 0) {
-        Fault again;
-        again.delayMs = fault.doubledGapMs;
-        send(line, again);
-    }
+    if (fault.doubledGapMs > 0 && request)
+        sendCopy(line, *request, fault.doubledGapMs);
     std::lock_guard guard(lock);
     sentTimes.push_back(std::chrono::steady_clock::now());
     if (request && *request >= requestsBeforeClear && *request - requestsBeforeClear < requestAnswered.size())
         requestAnswered[*request - requestsBeforeClear] = firstByte;
+}
+
+void SimulatedDevice::sendCopy(const Bytes& line, std::size_t request, int gapMs)
+{
+    bool eachItsOwnLatency = false;
+    {
+        std::lock_guard guard(lock);
+        eachItsOwnLatency = answerLatencyMs > 0;
+    }
+    if (!eachItsOwnLatency) {
+        Fault again;
+        again.delayMs = gapMs;
+        noteCopy(request, send(line, again));
+        return;
+    }
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(gapMs);
+    PendingAnswer copy{due, line, Fault{}, request, true};
+    const auto at = std::upper_bound(pending.begin(), pending.end(), copy.due,
+                                     [](auto due, const PendingAnswer& other) { return due < other.due; });
+    pending.insert(at, std::move(copy));
+}
+
+void SimulatedDevice::noteCopy(std::size_t request, std::optional<std::chrono::steady_clock::time_point> at)
+{
+    std::lock_guard guard(lock);
+    if (at && request >= requestsBeforeClear)
+        sentCopies.push_back({request - requestsBeforeClear, *at});
 }
 
 void SimulatedDevice::countHandled()

@@ -18,6 +18,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,7 +56,9 @@ struct Fault {
     int gapMs = 0;                       // send in chunks of chunkSize with this pause between them
     int chunkSize = 1;
     int vanishAfter = -1;                // send this many answer bytes, then the device disappears
-    int doubledGapMs = -1;               // send the answer twice: in the same write (0) or this long apart
+    int doubledGapMs = -1;               // send the answer twice: in the same write (0) or this long apart;
+                                         // a device answering each request its latency after it goes on
+                                         // answering meanwhile, one taking a request at a time does not
 
     static Fault noReply();
     static Fault badCrc();
@@ -111,6 +114,12 @@ public:
     // sent meanwhile are taken at once and answered each its own delay after itself. A swing
     // varies it as for setAnswerDelay.
     void setAnswerLatency(int ms, int swingMs = 0);
+    // After `requests` more requests the device's pace changes to `ms` (± swing), of the kind set
+    // (one request at a time where no latency is set), as a drive does that gets busier mid-run.
+    void changePaceAfter(int requests, int ms, int swingMs = 0);
+    // From now on the swing is drawn evenly from -swing to +swing by a generator of this seed (the
+    // same draws every run), as a device's load varies, rather than taken in turn.
+    void drawSwingAtRandom(unsigned seed);
     // From now on the device leaves unanswered every request (its RTU frame, checksum included)
     // for which `which` says so, as a drive does with a register it does not serve or a frame lost
     // on the line. It is asked in the device's thread, once per request, in their order.
@@ -137,6 +146,13 @@ public:
     // nothing while it has none (left unanswered, or not yet due): what the device really did,
     // however late its thread was let run.
     std::vector<std::optional<std::chrono::steady_clock::time_point>> answerTimesByRequest() const;
+    // Each copy of an answer sent apart from it (Fault::doubled with a gap), as it went on the
+    // line: the request of requests() whose answer it copies, and when its first byte went.
+    struct SentCopy {
+        std::size_t request;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::vector<SentCopy> copiesSent() const;
     void clearRequests();
     // True once `count` requests have been answered (or left unanswered), within `timeoutMs`.
     // The terminal delivers written bytes a moment later: wait for them on the port, not here.
@@ -168,6 +184,12 @@ private:
         Bytes line;
         Fault fault;
         std::size_t request;  // its number among all requests since start()
+        bool copy = false;    // a copy of an answer already sent
+    };
+    struct PaceChange {
+        int requestsLeft;
+        int ms;
+        int swingMs;
     };
 
     void handle(const Bytes& lineRequest);
@@ -175,6 +197,9 @@ private:
     Bytes rtuFormOf(const Bytes& lineRequest) const;
     void deliver(const Bytes& line, const Fault& fault, std::optional<std::size_t> request);
     void deliverDueAnswers();
+    void sendCopy(const Bytes& line, std::size_t request, int gapMs);
+    void noteCopy(std::size_t request, std::optional<std::chrono::steady_clock::time_point> at);
+    void applyPaceChange();
     int msUntilNextDue() const;
     void countHandled();
     Bytes answerFromLibmodbus(const Bytes& rtuRequest);
@@ -203,6 +228,8 @@ private:
     int answerLatencyMs = 0;
     int answerSwingMs = 0;
     unsigned swungAnswers = 0;  // requests taken since the swing was set
+    std::optional<PaceChange> paceChange;
+    std::optional<std::minstd_rand> swingDraws;
     std::deque<PendingAnswer> pending;  // by due time; the worker's own
     Bytes nextRequestStart;  // what came after the last request taken, read with it
     std::vector<Bytes> receivedRequests;
@@ -210,6 +237,7 @@ private:
     std::vector<std::chrono::steady_clock::time_point> sentTimes;
     std::vector<Bytes> sentAnswers;
     std::vector<std::optional<std::chrono::steady_clock::time_point>> requestAnswered;  // by request
+    std::vector<SentCopy> sentCopies;
     std::size_t requestsBeforeClear = 0;  // requests taken since start() that clearRequests() forgot
     std::size_t requestsTaken = 0;        // since start()
     std::function<bool(const Bytes&)> unanswered;
