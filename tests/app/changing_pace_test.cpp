@@ -1,5 +1,7 @@
 // Read all of P0.0 from a device that changes its pace mid-run and sends a copy of an answer now
-// and then: every row shows its register's own value or fails, and only a row a copy fell on or
+// and then: every row shows its register's own value or fails (or, where a copy of another row's
+// answer fell on it within the times the device's answers swing across, shows that copy: no
+// master tells it at that moment, and it costs that row alone), and only a row a copy fell on or
 // was made of, or the row the device slowed down on, may fail. Each register holds its own
 // address, so a row showing another's value shows whose it is.
 
@@ -67,6 +69,9 @@ struct ReadSeen {
     std::vector<bool> good;
     std::vector<std::int32_t> values;
     std::map<int, std::string> mayFail;  // rows something went wrong on, and what
+    // Rows a copy fell on within the times the device's answers swing across after their frame,
+    // and the register whose answer it copied: taken for the row's own, it costs that row.
+    std::map<int, std::uint16_t> copiedInSwing;
     std::string copies;                  // where each copy fell, for the message
     std::string trace;
 };
@@ -201,9 +206,12 @@ protected:
                            " ms after that frame, ";
             if (fell < 0)
                 seen.copies += "before the read";
-            else if (fellFrame)
-                seen.copies += std::to_string(duration_cast<milliseconds>(copy.at - *fellFrame).count()) +
-                               " ms after " + parameterOf(fell).code + "'s latest frame";
+            else if (fellFrame) {
+                const auto afterFrameMs = duration_cast<milliseconds>(copy.at - *fellFrame).count();
+                seen.copies += std::to_string(afterFrameMs) + " ms after " + parameterOf(fell).code + "'s latest frame";
+                if (afterFrameMs >= GetParam().paceMs - GetParam().swingMs - 2)
+                    seen.copiedInSwing[fell] = parameterOf(of).address;
+            }
             else
                 seen.copies += "as " + parameterOf(fell).code + " began";
         }
@@ -228,6 +236,7 @@ protected:
         std::string rows;
         int wrong = 0;
         int failed = 0;
+        int inSwing = 0;
         for (std::size_t row = 0; row < seen.codes.size(); ++row) {
             rows += "\n  " + seen.codes[row] + " (" + hex(seen.registers[row]) + "): ";
             if (!seen.good[row]) {
@@ -241,14 +250,21 @@ protected:
                 rows += "its own value";
                 continue;
             }
+            if (const auto copied = seen.copiedInSwing.find(static_cast<int>(row));
+                copied != seen.copiedInSwing.end() && copied->second == value) {
+                ++inSwing;
+                rows += "shows " + hex(value) + ", a copy that fell within the device's swing";
+                continue;
+            }
             ++wrong;
             rows += "SHOWS " + hex(value);
             for (std::size_t other = 0; other < seen.codes.size(); ++other)
                 if (seen.registers[other] == value)
                     rows += ", " + seen.codes[other] + "'s value" + (other + 1 == row ? " (the row before's)" : "");
         }
-        std::printf("read %d: %d of 25 rows show another's value, %d failed with nothing gone wrong on them\n", read,
-                    wrong, failed);
+        std::printf("read %d: %d of 25 rows show another's value (and %d a copy within the device's swing), %d failed "
+                    "with nothing gone wrong on them\n",
+                    read, wrong, inSwing, failed);
         EXPECT_TRUE(wrong == 0 && failed == 0)
             << "read " << read << ": " << wrong << " of 25 rows show another register's value, " << failed
             << " failed with nothing gone wrong on them; the rows:" << rows
