@@ -197,7 +197,6 @@ ReplyTime pieceTime(const ReplyTime& burst, const BurstPiece& piece)
 // Each part of a burst that came at `time`, dealt with, after what was `heard` before it.
 Heard takeBurst(Exchange& exchange, const Burst& burst, const ReplyTime& time, Listening listening, Heard heard = {})
 {
-    const BurstPiece* lastReply = nullptr;
     for (const BurstPiece& piece : burst.pieces) {
         const std::uint8_t* at = burst.bytes.data() + piece.offset;
         if (listening == Listening::BeforeFrame)
@@ -208,15 +207,6 @@ Heard takeBurst(Exchange& exchange, const Burst& burst, const ReplyTime& time, L
             continue;
         }
         const std::string shown = shownBytes(exchange, at, piece.length);
-        // The same reply twice back to back, read as it came: a doubled answer, one answer.
-        const bool doubled = lastReply && time.live() && lastReply->length == piece.length &&
-                             std::equal(at, at + piece.length, burst.bytes.data() + lastReply->offset);
-        lastReply = &piece;
-        if (doubled) {
-            if (!exchange.settled || listening == Listening::Aside)
-                traceLine("Лишний ответ через " + std::to_string((time.heardUs - lineAnswers.lastFrameSentUs()) / 1000) + " мс: " + shown);
-            continue;
-        }
         if (listening == Listening::Aside || heard.doubt) {
             lineAnswers.heardAside(pieceTime(time, piece));
             const std::int64_t replyMs = (time.heardUs - lineAnswers.lastFrameSentUs()) / 1000;

@@ -115,6 +115,17 @@ public:
         return reach.slowest + reach.range / 2 + finestUs;
     }
     std::size_t answersBefore(std::int64_t t) const { return recentTimes(t, recentOf).size(); }
+    // The device was still answering earlier rows' frames when row r began: a master may let it
+    // finish, and wait as long again as it takes to be sure it has.
+    std::int64_t stillAnsweringUs(int r, std::int64_t startUs) const
+    {
+        std::int64_t lastUs = startUs;
+        for (int earlier = 0; earlier < r && earlier < static_cast<int>(framesOfRow.size()); ++earlier)
+            for (int f : framesOfRow[static_cast<std::size_t>(earlier)])
+                if (const DeviceReply* own = answer(f))
+                    lastUs = std::max(lastUs, own->lastByteUs);
+        return lastUs > startUs ? lastUs - startUs + recentReachUs(startUs) : 0;
+    }
     // Later than every answer the device had given before it: no master could still expect it.
     bool laterThanEverBefore(const DeviceReply& reply) const
     {
@@ -392,7 +403,8 @@ Verdict judge(const Script& s, const SimulatedLine& line, const std::vector<RowO
         for (int back = std::max(0, r - static_cast<int>(recentOf)); back < r; ++back)
             machineUs = std::max(machineUs, line.lostToTheMachineUs(back));
         const std::int64_t rowUs = rowNeedsUs(record, r) + record.recentReachUs(outcomes[i].startUs) + record.longestFrameUs +
-                                   line.lostToTheMachineUs(r) + machineUs + finestUs;
+                                   line.lostToTheMachineUs(r) + machineUs + finestUs +
+                                   record.stillAnsweringUs(r, outcomes[i].startUs);
         budget += rowUs + s.busyUs[i];
         // Until the device has answered a few times a master knows nothing of its pace.
         // Nothing went wrong in it or the rows just before it, whose doubts a master may still settle.
