@@ -68,9 +68,10 @@ OwedAnswers::Pace OwedAnswers::pace() const
     for (std::int64_t took : queuedUs)
         pace.slow = std::max(pace.slow, took);
     // A few answers show less of how far the device swings than many: n of them cover about
-    // (n - 1) / (n + 1) of its range. One shows nothing of it: a quarter of its time is allowed.
+    // (n - 1) / (n + 1) of its range, and say little of it at all: at least 2 / (n + 2) of its time
+    // is allowed.
     const auto n = static_cast<std::int64_t>(span.answers);
-    pace.spread = n >= 2 ? (pace.slow - pace.quick) * (n + 1) / (n - 1) : pace.quick / 4;
+    pace.spread = std::max(n >= 2 ? (pace.slow - pace.quick) * (n + 1) / (n - 1) : 0, pace.slow * 2 / (n + 2));
     return pace;
 }
 
@@ -323,7 +324,9 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     advance(time.heardUs);
     replyBeforeUs = lastHeardUs;
     if (std::getenv("DBG")) { fprintf(stderr, "DBG note heard=%ld after=%ld frame=%ld lo=%ld hi=%ld replies=%d frames=%d doubt=%d pending=%d fresh=%d givenUp=%d alone:", (long)time.heardUs, (long)time.afterUs, frames.empty()?-1L:(long)frames[std::min<std::size_t>(replies, frames.size()-1)].sentUs, (long)soonestAnswerUs(), (long)answerTimeUs(), replies, framesSent(), doubt, pending, fresh, (int)givenUpFrames.size()); for (auto a: aloneUs) fprintf(stderr, " %ld", (long)a); fprintf(stderr, " queued:"); for (auto a: queuedUs) fprintf(stderr, " %ld", (long)a); fprintf(stderr, "\n"); }
-    const bool wasFresh = fresh;
+    // Nothing but the request's own answers can come: the line was waited quiet, and no answer given
+    // up on may still come.
+    const bool wasFresh = fresh && !givenUpMayCome(time.afterUs);
     fresh = false;
     silentWaits = 0;
     lastHeardUs = std::max(lastHeardUs, time.heardUs);

@@ -83,8 +83,8 @@ public:
                            [&](const LineAnomaly& a) { return a.kind == Kind::spike && a.frame == frame; });
     }
     // How far the device's recent answers range, as a master must take it: n answers cover about
-    // (n - 1) / (n + 1) of the range a device swings across, one shows nothing of it (a quarter of
-    // its time is allowed).
+    // (n - 1) / (n + 1) of the range a device swings across, and say little of it at all (at least
+    // 2 / (n + 2) of its time is allowed).
     struct Reach {
         std::int64_t quickest = 0;
         std::int64_t slowest = 0;
@@ -97,7 +97,7 @@ public:
             return {};
         const auto [quickest, slowest] = std::minmax_element(times.begin(), times.end());
         const auto n = static_cast<std::int64_t>(times.size());
-        return {*quickest, *slowest, n >= 2 ? (*slowest - *quickest) * (n + 1) / (n - 1) : *quickest / 4};
+        return {*quickest, *slowest, std::max(n >= 2 ? (*slowest - *quickest) * (n + 1) / (n - 1) : 0, *slowest * 2 / (n + 2))};
     }
     // How soon after its frame a master must take an answer to come: the quickest of the device's
     // recent answers, less their range (a device whose answers ranged that widely may answer that
