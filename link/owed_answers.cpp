@@ -110,7 +110,6 @@ void OwedAnswers::beginDoubt(std::int64_t sinceUs)
         heardInDoubt = lastHeardUs >= (frames.empty() ? sinceUs : std::min(sinceUs, frames.front().sentUs));
     doubtSinceUs = doubt ? std::max(doubtSinceUs, sinceUs) : sinceUs;
     doubt = true;
-    fresh = false;
 }
 
 bool OwedAnswers::owesAnything() const { return !givenUp && replies < framesSent(); }
@@ -136,7 +135,6 @@ void OwedAnswers::ask(std::int64_t nowUs, const QuestionForm& asked, std::int32_
     attemptsOver = false;
     givenUp = false;
     othersHeard = 0;
-    fresh = false;
     timeOutUs = std::int64_t{waitTimerMs} * 1000;
     attempts = std::max(attemptCount, 1);
     replyUs = std::max<std::int64_t>(replyTakesUs, 0);
@@ -238,9 +236,7 @@ void OwedAnswers::learn(const Frame& frame, const ReplyTime& time)
     const std::int64_t spanUs = time.heardUs - frame.sentUs;
     if ((!time.live() && time.heardUs - time.afterUs > spanUs / 8) || frame.sentUs < time.listenedSinceUs)
         return;
-    // One that waited its turn is timed from when the device could begin on it: once it had sent
-    // the reply before (one request at a time), or once the frame came.
-    const std::int64_t tookUs = time.heardUs - (frame.alone ? frame.sentUs : std::max(frame.sentUs, replyBeforeUs));
+    const std::int64_t tookUs = time.heardUs - frame.sentUs;
     if (std::getenv("DBG")) fprintf(stderr, "DBG learn %ld alone=%d heard=%ld sent=%ld\n", (long)tookUs, frame.alone, (long)time.heardUs, (long)frame.sentUs);
     if (!frame.alone) {
         queuedUs.push_back(tookUs);
@@ -323,11 +319,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
 {
     advance(time.heardUs);
     replyBeforeUs = lastHeardUs;
-    if (std::getenv("DBG")) { fprintf(stderr, "DBG note heard=%ld after=%ld frame=%ld lo=%ld hi=%ld replies=%d frames=%d doubt=%d pending=%d fresh=%d givenUp=%d alone:", (long)time.heardUs, (long)time.afterUs, frames.empty()?-1L:(long)frames[std::min<std::size_t>(replies, frames.size()-1)].sentUs, (long)soonestAnswerUs(), (long)answerTimeUs(), replies, framesSent(), doubt, pending, fresh, (int)givenUpFrames.size()); for (auto a: aloneUs) fprintf(stderr, " %ld", (long)a); fprintf(stderr, " queued:"); for (auto a: queuedUs) fprintf(stderr, " %ld", (long)a); fprintf(stderr, "\n"); }
-    // Nothing but the request's own answers can come: the line was waited quiet, and no answer given
-    // up on may still come.
-    const bool wasFresh = fresh && !givenUpMayCome(time.afterUs);
-    fresh = false;
+    if (std::getenv("DBG")) { fprintf(stderr, "DBG note heard=%ld after=%ld frame=%ld lo=%ld hi=%ld replies=%d frames=%d doubt=%d pending=%d givenUp=%d alone:", (long)time.heardUs, (long)time.afterUs, frames.empty()?-1L:(long)frames[std::min<std::size_t>(replies, frames.size()-1)].sentUs, (long)soonestAnswerUs(), (long)answerTimeUs(), replies, framesSent(), doubt , pending, (int)givenUpFrames.size()); for (auto a: aloneUs) fprintf(stderr, " %ld", (long)a); fprintf(stderr, " queued:"); for (auto a: queuedUs) fprintf(stderr, " %ld", (long)a); fprintf(stderr, "\n"); }
     silentWaits = 0;
     lastHeardUs = std::max(lastHeardUs, time.heardUs);
     const auto fromMs = [&](std::int64_t frameUs) { return frameUs < 0 ? 0 : (time.heardUs - frameUs) / 1000; };
@@ -382,9 +374,9 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
         confirmUntilUs = std::max(confirmUntilUs, time.heardUs + replyUs + answerTimeUs());
         return {Pairing::OwnOnceQuiet, count(time, replyForm)};
     }
-    // Sooner than the device answers, on a line waited quiet: it may have got quicker. Elsewhere it
-    // is in doubt, but still shows how soon the device may answer now.
-    if (fit == Fit::No && !(wasFresh && counted == 0)) {
+    // Sooner than the device answers: in doubt, but it still shows how soon the device may answer
+    // now (it may have got quicker: once it has so answered twice, that is its pace).
+    if (fit == Fit::No) {
         if (counted == 0)
             learn(frames.front(), time);
         return inDoubt(Pairing::Doubtful);
@@ -439,14 +431,12 @@ void OwedAnswers::resynchronised()
     pending = false;
     doubt = false;
     heardInDoubt = false;
-    fresh = true;
 }
 
 void OwedAnswers::heardAside(const ReplyTime& time)
 {
     replyBeforeUs = lastHeardUs;
     lastHeardUs = std::max(lastHeardUs, time.heardUs);
-    fresh = false;
     silentWaits = 0;
     heardInDoubt = true;
     learnFromGivenUp(time);

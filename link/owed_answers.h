@@ -60,8 +60,8 @@
 //    got slower); a further reply in that time, but for the answers the request's other frames are
 //    owed, leaves both unpaired. A reply so taken ends the doubt: a device answers in turn.
 // 5. A reply in doubt. The line is waited quiet, nothing sent before is owed any more, and the
-//    request is asked again; on a line so waited a reply sooner than the soonest answer may be the
-//    request's own (the device got quicker): it is taken once the line stays quiet after it.
+//    request is asked again. A reply sooner than the soonest answer still counts among the answers
+//    the pace is read from: a device that got quicker is followed once it has so answered twice.
 // A reply read while the program was not listening (stopped, busy) came some time between when the
 // line was last seen quiet and when it was read: it is judged by both ends, and teaches no pace.
 // Queries change nothing: time moves the record on in `advance`. No clock and no port: every time is
@@ -246,7 +246,6 @@ private:
     bool doubt = false;
     std::int64_t doubtSinceUs = 0;
     bool heardInDoubt = false;  // a reply came since the request the doubt is about went out
-    bool fresh = true;          // the request in hand was asked on a line waited quiet (or new), and nothing has come since
     // Frames given up on whose late answer may still come, in turn.
     std::deque<Frame> givenUpFrames;
     int silentWaits = 0;  // requests in a row given up with nothing heard at all
