@@ -37,8 +37,8 @@ bool QuestionForm::answeredBy(const ReplyForm& reply) const
 
 namespace {
 
-// The quickest and the slowest of `times`, leaving out one that stands apart from the others by
-// more than they spread (one odd answer never sets the pace), and how many that leaves.
+// The quickest and the slowest of `times`, leaving out one odd answer (one never sets the pace), and
+// how many that leaves.
 struct Span {
     std::int64_t quickest = 0;
     std::int64_t slowest = 0;
@@ -50,10 +50,12 @@ Span spanOf(std::vector<std::int64_t> times)
     std::sort(times.begin(), times.end());
     std::size_t first = 0;
     std::size_t last = times.size() - 1;
+    // Odd: further from the others than they spread, and more than twice the next slowest (a late
+    // answer) or under a third of the next quickest (a copy taken for an answer).
     if (times.size() >= 3) {
-        if (times[last] - times[last - 1] > times[last - 1] - times[first] + finestTimeUs)
+        if (times[last] - times[last - 1] > times[last - 1] - times[first] + finestTimeUs && times[last] > 2 * times[last - 1])
             --last;
-        else if (times[first + 1] - times[first] > times[last] - times[first + 1] + finestTimeUs)
+        else if (times[first + 1] - times[first] > times[last] - times[first + 1] + finestTimeUs && 3 * times[first] < times[first + 1])
             ++first;
     }
     return {times[first], times[last], last - first + 1};
