@@ -1,8 +1,6 @@
 #include "link/owed_answers.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -168,7 +166,6 @@ void OwedAnswers::otherFrameHeard() { ++othersHeard; }
 void OwedAnswers::attemptsEnded(std::int64_t nowUs)
 {
     attemptsOver = true;
-    if (std::getenv("DBG")) fprintf(stderr, "DBG ended now=%ld free=%ld frame=%ld owes=%d counted=%d\n", (long)nowUs, (long)lineFreeUs(), frames.empty()?-1L:(long)frames.back().sentUs, owesAnything(), counted);
     // Another address answered each frame in its time, and nothing is known of this device: it may
     // well be set to that address, and a whole wait for each request would be lost.
     if (!paceKnown() && counted == 0 && othersHeard >= framesSent())
@@ -239,7 +236,6 @@ void OwedAnswers::learn(const Frame& frame, const ReplyTime& time)
     if ((!time.live() && time.heardUs - time.afterUs > spanUs / 8) || frame.sentUs < time.listenedSinceUs)
         return;
     const std::int64_t tookUs = time.heardUs - frame.sentUs;
-    if (std::getenv("DBG")) fprintf(stderr, "DBG learn %ld alone=%d heard=%ld sent=%ld\n", (long)tookUs, frame.alone, (long)time.heardUs, (long)frame.sentUs);
     if (!frame.alone) {
         queuedUs.push_back(tookUs);
         return;
@@ -321,7 +317,6 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
 {
     advance(time.heardUs);
     replyBeforeUs = lastHeardUs;
-    if (std::getenv("DBG")) { fprintf(stderr, "DBG note heard=%ld after=%ld frame=%ld lo=%ld hi=%ld replies=%d frames=%d doubt=%d pending=%d givenUp=%d alone:", (long)time.heardUs, (long)time.afterUs, frames.empty()?-1L:(long)frames[std::min<std::size_t>(replies, frames.size()-1)].sentUs, (long)soonestAnswerUs(), (long)answerTimeUs(), replies, framesSent(), doubt , pending, (int)givenUpFrames.size()); for (auto a: aloneUs) fprintf(stderr, " %ld", (long)a); fprintf(stderr, " queued:"); for (auto a: queuedUs) fprintf(stderr, " %ld", (long)a); fprintf(stderr, "\n"); }
     silentWaits = 0;
     lastHeardUs = std::max(lastHeardUs, time.heardUs);
     const auto fromMs = [&](std::int64_t frameUs) { return frameUs < 0 ? 0 : (time.heardUs - frameUs) / 1000; };
