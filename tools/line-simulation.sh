@@ -31,10 +31,12 @@ for f in "$out"/*; do
     grep -q '\[  PASSED  \] 1 test' "$f" || status=1
 done
 
-failing=$(grep -h 'failing (replay one' "$out"/* | sed 's/.*PARAMORA_SIM_SEED=<name>)://' | tr ' ' '\n' | grep -v '^$' | sort -t: -k2 -n || true)
+# Each run prints its summary twice (as it goes and in its failure): the first is read.
+summaries=$(for f in "$out"/*; do awk '/Failure$/ {exit} {print}' "$f"; done)
+failing=$(grep -h 'failing (replay one' <<<"$summaries" | sed 's/.*PARAMORA_SIM_SEED=<name>)://' | tr ' ' '\n' | grep -v '^$' | sort -t: -k2 -n || true)
 count=$(printf '%s' "$failing" | grep -c . || true)
 echo "$(( SECONDS - started )) s, $count failing"
-grep -h '^  [a-z].*: [0-9]* scripts$' "$out"/* | sort | awk -F': ' '{n[$1] += $2} END {for (k in n) print k ": " n[k] " scripts"}' | sort
+grep -h '^  [a-z].*: [0-9]* scripts$' <<<"$summaries" | sort | awk -F': ' '{n[$1] += $2} END {for (k in n) print k ": " n[k] " scripts"}' | sort
 [[ -z $failing ]] || { echo "failing:"; echo "$failing" | tr '\n' ' '; echo; }
 if (( status != 0 )) && [[ -z $failing ]]; then
     echo "a run ended without its verdict:" >&2

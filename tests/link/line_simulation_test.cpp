@@ -166,6 +166,9 @@ ScriptRun run(const Script& s, SimulatedLine& line)
             RowOutcome outcome;
             outcome.traceFrom = trace.size();
             outcome.startUs = line.clockUs();
+            if (std::getenv("PARAMORA_SIM_TRACE"))
+                trace.push_back("(the record: soonest answer " + ms(lineAnswers.soonestAnswerUs()) + ", answer time " +
+                                ms(lineAnswers.answerTimeUs()) + ", quiet " + ms(lineAnswers.quietUs()) + ")");
             modbusRequest.deviceAddress = 1;
             modbusRequest.registerTable = 4;
             modbusRequest.startRegister = row.reg;
