@@ -131,6 +131,7 @@ void OwedAnswers::ask(std::int64_t nowUs, const QuestionForm& asked, std::int32_
     replies = 0;
     counted = 0;
     heardBeforeCountedUs = -1;
+    oddLateTookUs = 0;
     firstReply = {};
     attemptsOver = false;
     givenUp = false;
@@ -198,8 +199,19 @@ std::int64_t OwedAnswers::lineFreeUs() const
     std::int64_t freeUs = owesAnything() ? frames.back().deadlineUs : 0;
     // A read's last word: were a reply taken a copy, the answer still on its way comes within an
     // answer time after the later of its frame and the reply before it (one request at a time).
-    if (asksRead && counted > 0)
-        freeUs = std::max(freeUs, std::max(frames.back().sentUs, heardBeforeCountedUs) + answerTimeUs() - soonestAnswerUs());
+    if (asksRead && counted > 0) {
+        std::int64_t fromUs = std::max(frames.back().sentUs, heardBeforeCountedUs);
+        std::int64_t ownMayTakeUs = answerTimeUs();
+        // A reply taken later than any answer at the device's pace then could take says the device may
+        // now be that slow, or that it was an earlier frame's late answer: one request at a time, the
+        // read's own then follows it.
+        if (oddLateTookUs > 0) {
+            ownMayTakeUs = std::max(ownMayTakeUs, mayTakeUs(oddLateTookUs));
+            fromUs = std::max(fromUs, oddLateHeardUs + replyUs);
+            freeUs = std::max(freeUs, frames.front().sentUs + wholeWaitUs());
+        }
+        freeUs = std::max(freeUs, fromUs + ownMayTakeUs - soonestAnswerUs());
+    }
     return freeUs;
 }
 
@@ -223,7 +235,16 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
         firstReply = replyForm;
         heardBeforeCountedUs = replyBeforeUs;
     }
-    return (time.heardUs - frames[static_cast<std::size_t>(replies++)].sentUs) / 1000;
+    // Timed from the frame it answers by the pace known: a frame lost before it is not its own.
+    const std::int64_t frameUs = frameItAnswers(time).sentUs;
+    ++replies;
+    // Read after a break in listening, it took at least until the line was last seen quiet.
+    if (const std::int64_t tookUs = (time.live() ? time.heardUs : time.afterUs) - frameUs;
+        paceKnownWhenHeard && tookUs > mayTakeUs(answerWhenHeardUs) && tookUs > oddLateTookUs) {
+        oddLateTookUs = tookUs;
+        oddLateHeardUs = time.heardUs;
+    }
+    return (time.heardUs - frameUs) / 1000;
 }
 
 
@@ -316,6 +337,8 @@ void OwedAnswers::learnFromGivenUp(const ReplyTime& time)
 NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyForm)
 {
     advance(time.heardUs);
+    paceKnownWhenHeard = paceKnown();
+    answerWhenHeardUs = answerTimeUs();
     replyBeforeUs = lastHeardUs;
     silentWaits = 0;
     lastHeardUs = std::max(lastHeardUs, time.heardUs);
@@ -388,7 +411,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
         if (givenUpMayCome(time.afterUs) && time.heardUs <= givenUpFrames.front().deadlineUs) {
             const Frame& givenUpFrame = givenUpFrames.front();
             const std::int64_t tookUs = time.heardUs - givenUpFrame.sentUs;
-            untilUs = std::max(untilUs, std::max(frames.back().sentUs, time.heardUs) + tookUs * 3 / 2 + busyMachineUs);
+            untilUs = std::max(untilUs, std::max(frames.back().sentUs, time.heardUs) + mayTakeUs(tookUs));
         }
         beginDoubt(time.heardUs);
         pending = true;
@@ -421,6 +444,7 @@ void OwedAnswers::resynchronised()
     replies = 0;
     counted = 0;
     heardBeforeCountedUs = -1;
+    oddLateTookUs = 0;
     firstReply = {};
     attemptsOver = false;
     givenUp = false;

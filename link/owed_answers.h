@@ -179,7 +179,9 @@ public:
     // The answer time, or the slowest of the recent answers where that took longer: how late an
     // answer may still come, once the line is in doubt.
     std::int64_t longestAnswerUs() const;
-    std::int64_t quietUs() const { return longestAnswerUs() * 3 / 2 + busyMachineUs; }
+    std::int64_t quietUs() const { return mayTakeUs(longestAnswerUs()); }
+    // How long an answer may take where one took `tookUs`: its swing and a busy machine.
+    static std::int64_t mayTakeUs(std::int64_t tookUs) { return tookUs * 3 / 2 + busyMachineUs; }
 
     // What a busy machine may add to a device's answer time.
     static constexpr std::int64_t busyMachineUs = 20'000;
@@ -229,6 +231,9 @@ private:
     int replies = 0;  // frames[0 .. replies) have had their answer, or were lost
     int counted = 0;  // replies counted against them
     std::int64_t heardBeforeCountedUs = -1;  // the last reply heard before the first of them
+    // The slowest of them, where later than the device's pace then allowed, and when it was heard.
+    std::int64_t oddLateTookUs = 0;
+    std::int64_t oddLateHeardUs = 0;
     ReplyForm firstReply;
     bool attemptsOver = false;
     bool givenUp = false;  // its frames still unanswered are given up on
@@ -249,6 +254,9 @@ private:
     // Frames given up on whose late answer may still come, in turn.
     std::deque<Frame> givenUpFrames;
     int silentWaits = 0;  // requests in a row given up with nothing heard at all
+    // The pace as a reply came, before it taught anything.
+    bool paceKnownWhenHeard = false;
+    std::int64_t answerWhenHeardUs = 0;
     // A reply that waits for the line's quiet.
     bool pending = false;
     std::int64_t confirmUntilUs = 0;
