@@ -64,14 +64,16 @@ Span spanOf(std::vector<std::int64_t> times)
 OwedAnswers::Pace OwedAnswers::pace() const
 {
     const Span span = spanOf(aloneUs.empty() ? queuedUs : std::vector<std::int64_t>(aloneUs.begin(), aloneUs.end()));
-    Pace pace{span.quickest, span.slowest, 0};
-    for (std::int64_t took : queuedUs)
-        pace.slow = std::max(pace.slow, took);
     // A few answers show less of how far the device swings than many: n of them cover about
     // (n - 1) / (n + 1) of its range, and say little of it at all: at least 2 / (n + 2) of its time
     // is allowed.
     const auto n = static_cast<std::int64_t>(span.answers);
-    pace.spread = std::max(n >= 2 ? (pace.slow - pace.quick) * (n + 1) / (n - 1) : 0, pace.slow * 2 / (n + 2));
+    Pace pace{span.quickest, span.slowest,
+              std::max(n >= 2 ? (span.slowest - span.quickest) * (n + 1) / (n - 1) : 0, span.slowest * 2 / (n + 2))};
+    // Answers that waited their turn, or were given up on, show the device may be that slow: not how
+    // far it swings.
+    for (std::int64_t took : queuedUs)
+        pace.slow = std::max(pace.slow, took);
     return pace;
 }
 
