@@ -43,7 +43,9 @@ struct Span {
     std::size_t answers = 0;
 };
 
-Span spanOf(std::vector<std::int64_t> times)
+// `slowestElse`: the slowest of the answers that waited their turn: where one of them took half as
+// long as a slow answer, that is not odd.
+Span spanOf(std::vector<std::int64_t> times, std::int64_t slowestElse = 0)
 {
     std::sort(times.begin(), times.end());
     std::size_t first = 0;
@@ -51,7 +53,8 @@ Span spanOf(std::vector<std::int64_t> times)
     // Odd: further from the others than they spread, and more than twice the next slowest (a late
     // answer) or under a third of the next quickest (a copy taken for an answer).
     if (times.size() >= 3) {
-        if (times[last] - times[last - 1] > times[last - 1] - times[first] + finestTimeUs && times[last] > 2 * times[last - 1])
+        if (times[last] - times[last - 1] > times[last - 1] - times[first] + finestTimeUs && times[last] > 2 * times[last - 1] &&
+            times[last] > 2 * slowestElse)
             --last;
         else if (times[first + 1] - times[first] > times[last] - times[first + 1] + finestTimeUs && 3 * times[first] < times[first + 1])
             ++first;
@@ -63,7 +66,8 @@ Span spanOf(std::vector<std::int64_t> times)
 
 OwedAnswers::Pace OwedAnswers::pace() const
 {
-    const Span span = spanOf(aloneUs.empty() ? queuedUs : std::vector<std::int64_t>(aloneUs.begin(), aloneUs.end()));
+    const std::int64_t slowestQueued = queuedUs.empty() ? 0 : *std::max_element(queuedUs.begin(), queuedUs.end());
+    const Span span = aloneUs.empty() ? spanOf(queuedUs) : spanOf({aloneUs.begin(), aloneUs.end()}, slowestQueued);
     // A few answers show less of how far the device swings than many: n of them cover about
     // (n - 1) / (n + 1) of its range, and say little of it at all: at least 2 / (n + 2) of its time
     // is allowed.
@@ -72,8 +76,7 @@ OwedAnswers::Pace OwedAnswers::pace() const
               std::max(n >= 2 ? (span.slowest - span.quickest) * (n + 1) / (n - 1) : 0, span.slowest * 2 / (n + 2))};
     // Answers that waited their turn, or were given up on, show the device may be that slow: not how
     // far it swings.
-    for (std::int64_t took : queuedUs)
-        pace.slow = std::max(pace.slow, took);
+    pace.slow = std::max(pace.slow, slowestQueued);
     return pace;
 }
 
