@@ -126,6 +126,15 @@ public:
                     lastUs = std::max(lastUs, own->lastByteUs);
         return lastUs > startUs ? lastUs - startUs + recentReachUs(startUs) : 0;
     }
+    // Each answer to the row's frames came within the device's recent swing: none could be taken for
+    // a copy or a late answer by a master that knew the device as well as its recent answers show.
+    bool answeredWithinItsSwing(int r, std::int64_t startUs) const
+    {
+        for (int f : frames(r))
+            if (const DeviceReply* own = answer(f); own && (own->latencyUs < soonestRecentUs(startUs) || own->latencyUs > recentReachUs(startUs)))
+                return false;
+        return true;
+    }
     // Later than every answer the device had given before it: no master could still expect it.
     bool laterThanEverBefore(const DeviceReply& reply) const
     {
@@ -407,8 +416,9 @@ Verdict judge(const Script& s, const SimulatedLine& line, const std::vector<RowO
                                    record.stillAnsweringUs(r, outcomes[i].startUs);
         budget += rowUs + s.busyUs[i];
         // Until the device has answered a few times a master knows nothing of its pace.
-        // Nothing went wrong in it or the rows just before it, whose doubts a master may still settle.
-        const bool untouched = record.answersBefore(outcomes[i].startUs) >= paceShownBy &&
+        // Nothing went wrong in it or the rows just before it, whose doubts a master may still settle, and
+        // the device answered it as its recent answers showed it would.
+        const bool untouched = record.answersBefore(outcomes[i].startUs) >= paceShownBy && record.answeredWithinItsSwing(r, outcomes[i].startUs) &&
                                std::none_of(events.begin(), events.end(), [&](const Touch& t) {
                                    return t.rows.count(r) || t.rows.count(r - 1) || t.rows.count(r - 2);
                                });
