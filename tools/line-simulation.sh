@@ -23,7 +23,7 @@ for ((j = 0; j < jobs; ++j)); do
     count=$(( scripts - j * share < share ? scripts - j * share : share ))
     (( count > 0 )) || break
     PARAMORA_SIM_FRESH=$from PARAMORA_SIM_SCRIPTS=$count \
-        "$tests" --gtest_filter='LineSimulation.FreshScripts*' >"$out/$j" 2>&1 &
+        "$tests" --gtest_also_run_disabled_tests --gtest_filter='LineSimulation.*FreshScripts*' >"$out/$j" 2>&1 &
 done
 status=0
 wait || status=1
