@@ -4,39 +4,44 @@
 // of this device's answer time, learned from its recent answers.
 //
 // The estimate. An answer's time runs from its frame going out to its first byte heard. The record
-// keeps the times of the device's last 8 answers to frames sent with nothing else owed on the line
-// (no wait behind another frame's answer in them), whose span the program listened to throughout
-// (not stopped, not busy): an answer taken, one given up on that came later, and one confirmed by
-// the line's quiet all count, and so does a reply sooner than the soonest answer to a request's first
-// frame (the device may have got quicker). From them, so that one odd answer never sets them and a
-// device that got slower or quicker is followed within a few answers:
-//   slow   = the second slowest of the last 8 (the slowest while fewer than 5 are known), or of
-//            the answers since to frames that waited their turn behind another, where slower
-//   quick  = the second quickest of the last 8 (the quickest while fewer than 5 are known)
-//   spread = slow - quick
+// keeps the times of the device's last 8 answers to frames sent alone (nothing else owed on the
+// line), and apart from them the times of answers since to frames that waited their turn, or were
+// given up on (queued). Only a span the program listened to throughout teaches, and only where the
+// reply was read within 10 ms, or an eighth of the span, of when it may have come. From the last 8,
+// leaving out one odd answer (further from the rest than they spread, and over twice the next
+// slowest and twice the slowest queued, or under a third of the next quickest), n answers remain:
+//   quick  = the quickest;   slow = the slowest, or the slowest queued where slower
+//   spread = max((slowest - quick) * (n + 1) / (n - 1), slowest * 2 / (n + 2)), of the n alone
+//            (n answers cover about (n - 1) / (n + 1) of a device's swing, and say little at all)
+// An answer no slower than the slowest of the last 8 clears the queued ones: they were slow for
+// their wait. W is the time-out, a attempts, the whole wait (2a + 1) W; the reply's own time on the
+// line is r.
 //
-// | limit                          | formula                                                   |
-// |--------------------------------|-----------------------------------------------------------|
-// | soonest answer `soonestAnswerUs` | quick - spread - 2 ms; 0 below 2 ms                     |
-// | answer time `answerTimeUs`     | slow + spread/2 + 1 ms. Nothing known: the whole wait,    |
-// |                                | (2n + 1) time-outs, or one time-out once the device has   |
-// |                                | let two whole waits pass in silence                       |
-// | a frame's latest answer        | latest(f) = max(sent(f), latest(frame before) + the       |
-// |                                | reply's time on the line) + answer time: its turn, one    |
-// |                                | request at a time. Fixed when sent                        |
-// | a frame's deadline             | max(sent(f) + time-out, latest(f)), fixed when sent;      |
-// |                                | nothing known, or slow past the time-out (a late device): |
-// |                                | at least the first frame + the whole wait                 |
-// | longest `longestAnswerUs`      | the answer time, or the slowest of the last 8 answers     |
-// |                                | where slower: how late an answer may come on a line in    |
-// |                                | doubt                                                     |
-// | late answers given up on       | may come until sent(first) + the larger of the whole wait |
-// |                                | and twice the longest                                     |
-// | quiet `quietUs`                | longest * 3/2 + 20 ms: how long a line in doubt must stay |
-// |                                | quiet after the last frame and the last reply             |
-// | a read's last word             | the next frame goes out no sooner than an answer time     |
-// |                                | after the later of the read's last frame and the reply    |
-// |                                | heard before its first, less the soonest answer           |
+// | limit                           | formula                                                      |
+// |---------------------------------|--------------------------------------------------------------|
+// | soonest answer `soonestAnswerUs`| quick - spread - 2 ms; 0 below 2 ms or with nothing known     |
+// | answer time `answerTimeUs`      | slow + spread / 2 + 1 ms; nothing known: the whole wait, or  |
+// |                                 | W once two whole waits passed in silence                     |
+// | longest `longestAnswerUs`       | the answer time, or the slowest answer kept where slower     |
+// | may take `mayTakeUs(t)`         | t * 3/2 + 20 ms: an answer seen to take t, with its swing and |
+// |                                 | a busy machine                                               |
+// | quiet `quietUs`                 | mayTake(longest)                                             |
+// | a frame's latest answer         | max(sent, latest(frame before) + r) + answer time; nothing   |
+// |                                 | known: first frame + answer time. Fixed when sent            |
+// | a frame's deadline              | max(sent + W, latest, first frame + whole wait); after two   |
+// |                                 | silent whole waits, max(sent + W, latest, sent + 2W). Fixed   |
+// |                                 | when sent                                                    |
+// | an answer given up on may come  | until first frame + max(whole wait, 2 * longest), and while  |
+// |                                 | the device keeps talking (a reply within quiet of the last)  |
+// | a reply in doubt is taken once  | quiet until heard + r + answer time; where it may be an      |
+// | the line stays                  | answer given up on that took t: max(last frame, heard) +     |
+// |                                 | mayTake(t)                                                   |
+// | a read's last word `lineFreeUs` | max(last frame, reply heard before the first taken) + answer |
+// |                                 | time - soonest. A reply taken that took t > mayTake(answer   |
+// |                                 | time then): also (that reply + r) + mayTake(t) - soonest,    |
+// |                                 | and first frame + whole wait                                 |
+// | quiet before asking             | max(doubt began, last reply, last frame) + quiet; a line that |
+// |                                 | never falls quiet is given (frames unanswered + 2) * quiet   |
 //
 // The rule.
 // 1. Form. A reply of the request's function (or its exception), and for a write the echo of its
@@ -45,20 +50,22 @@
 //    attempt. Every attempt asks the same: a whole answer that says otherwise than the first is not
 //    the request's.
 // 2. Time. Replies answer the request's frames in turn: one is the next unanswered frame's only where
-//    it came no sooner after it than the soonest answer. Sooner, it is an earlier frame's answer or a
-//    copy, and the line is in doubt. A write's echo names its register and value (or start and
-//    count): one that no request of the last few could have is the request's own whenever it came.
-// 3. A read's last word. After a read has its answer, the next frame waits until every frame of the
-//    read is past its latest answer less the soonest answer: should the reply taken have been a copy,
-//    the read's own answer then comes before the next frame or sooner after it than any answer of
-//    the device, never where the next request's own answer is due. So a copy costs at most the row it
-//    fell on, and never starts a chain.
+//    it came no sooner after it than the soonest answer (its bytes not already waiting as the frame
+//    went out). Sooner, it is an earlier frame's answer or a copy, and the line is in doubt. A write's
+//    echo that no request of the last few could have is the request's own whenever it came.
+// 3. A read's last word. After a read has its answer, the next frame waits until the read's last
+//    frame is past its answer time less the soonest answer: should the reply taken have been a copy,
+//    the read's own answer then comes before the next frame or sooner after it than the device
+//    answers, never where the next request's own answer is due. A reply later than the pace allows
+//    may be an earlier frame's late answer, or the device may have got that slow: the read's own may
+//    then follow it, or come as late as the whole wait. So a copy or a late answer costs the row it
+//    fell on; one that comes within the device's swing after a read's frame, before the frame's own
+//    answer, is taken (nothing a master sees tells them apart).
 // 4. Doubt. A reply nothing is owed, one set aside or one sooner than the soonest answer puts the
-//    line in doubt; so does an answer given up on, until its late answer can no longer come. In
-//    doubt a reply is taken only once the line has stayed quiet after it for the answer time (and,
-//    where it may be the answer given up on, for as long again as that one took: the device may have
-//    got slower); a further reply in that time, but for the answers the request's other frames are
-//    owed, leaves both unpaired. A reply so taken ends the doubt: a device answers in turn.
+//    line in doubt; so does an answer given up on, while it may still come. In doubt a reply is
+//    taken only once the line has stayed quiet after it as the table says; a further reply in that
+//    time, but for the answers the request's other frames are owed, leaves both unpaired. A reply so
+//    taken ends the doubt: a device answers in turn.
 // 5. A reply in doubt. The line is waited quiet, nothing sent before is owed any more, and the
 //    request is asked again. A reply sooner than the soonest answer still counts among the answers
 //    the pace is read from: a device that got quicker is followed once it has so answered twice.
