@@ -1,0 +1,402 @@
+// The line's record of answers owed, with every time given: the device's pace, whose a reply is by
+// its form and its time, and how long the line is waited on after a request.
+
+#include "link/owed_answers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t ms(std::int64_t milliseconds) { return milliseconds * 1000; }
+
+const QuestionForm readForm{3};
+QuestionForm writeOf(std::uint16_t registerNumber) { return {6, true, registerNumber, 7}; }
+ReplyForm readReply(std::uint32_t content = 1) { return {3, false, 0, 0, content, true, 7}; }
+ReplyForm echoOf(std::uint16_t registerNumber) { return {6, true, registerNumber, 7, registerNumber, true, 8}; }
+
+// Read as it came: the line was seen quiet a moment before.
+ReplyTime live(std::int64_t atUs) { return {atUs - 1000, atUs, atUs, 0}; }
+
+// A line with the engine's steps, every time given.
+struct Record {
+    // A request of one frame, sent 10 s after the one before, whose reply is heard live `tookMs`
+    // later; the line is then dealt with as the engine does: a reply taken once quiet is confirmed,
+    // one in doubt is waited quiet.
+    Pairing oneFrame(std::int64_t tookMs, const QuestionForm& form = readForm, const ReplyForm& reply = readReply())
+    {
+        const std::int64_t sentUs = nextFrameUs();
+        line.ask(sentUs, form, 1000, 1, 0);
+        line.frameSent(sentUs);
+        const Pairing pairing = line.noteReply(live(sentUs + ms(tookMs)), reply).pairing;
+        if (pairing == Pairing::OwnOnceQuiet)
+            line.quietConfirmed();
+        else if (pairing == Pairing::Doubtful || pairing == Pairing::SetAside)
+            line.resynchronised();
+        line.attemptsEnded(sentUs + ms(tookMs));
+        return pairing;
+    }
+    void learnPace(int answers, std::int64_t tookMs)
+    {
+        for (int n = 0; n < answers; ++n)
+            ASSERT_EQ(oneFrame(tookMs), Pairing::Own);
+    }
+    // A read of one frame that nothing answers: its attempt ends, then its deadline passes.
+    std::int64_t unanswered(std::int32_t timeOutMs = 100)
+    {
+        const std::int64_t sentUs = nextFrameUs();
+        line.ask(sentUs, readForm, timeOutMs, 1, 0);
+        line.frameSent(sentUs);
+        line.attemptsEnded(sentUs + ms(timeOutMs));
+        line.advance(line.lineFreeUs() + 1);
+        return sentUs;
+    }
+    std::int64_t nextFrameUs()
+    {
+        nextMs += 10'000;
+        return ms(nextMs);
+    }
+
+    OwedAnswers line;
+    std::int64_t nextMs = 0;
+};
+
+class OwedAnswersTest : public ::testing::Test, public Record {};
+
+TEST_F(OwedAnswersTest, AnAnswerThatWaitedItsTurnRaisesTheAnswerTimeButNotTheSwing)
+{
+    learnPace(4, 100);
+    // The device answers the first attempt in 100 ms, the second only once that answer is out:
+    // 150 ms after its frame, sent while the first was still owed.
+    const std::int64_t firstUs = nextFrameUs();
+    line.ask(firstUs, readForm, 100, 2, 0);
+    line.frameSent(firstUs);
+    line.frameSent(firstUs + ms(100));
+    EXPECT_EQ(line.noteReply(live(firstUs + ms(100)), readReply()).pairing, Pairing::Own);
+    const std::int64_t soonest = line.soonestAnswerUs();
+    EXPECT_EQ(line.noteReply(live(firstUs + ms(250)), readReply()).pairing, Pairing::Own);
+    EXPECT_EQ(line.soonestAnswerUs(), soonest);
+    EXPECT_GE(line.answerTimeUs(), ms(150));
+}
+
+TEST_F(OwedAnswersTest, OneOddAnswerNeverSetsThePaceTwoDo)
+{
+    struct Case {
+        const char* name;
+        std::int64_t tookMs;  // far off the pace of 100 ms
+        Pairing pairing;
+    };
+    // Sooner than the soonest answer a reply is in doubt, but it still tells the device may have
+    // got quicker.
+    for (const Case& c : {Case{"far slow", 1000, Pairing::Own}, Case{"far quick", 10, Pairing::Doubtful}}) {
+        SCOPED_TRACE(c.name);
+        line.forget();
+        learnPace(4, 100);
+        const std::int64_t soonest = line.soonestAnswerUs();
+        const std::int64_t answerTime = line.answerTimeUs();
+        EXPECT_EQ(oneFrame(c.tookMs), c.pairing);
+        EXPECT_EQ(line.soonestAnswerUs(), soonest);
+        EXPECT_EQ(line.answerTimeUs(), answerTime);
+        EXPECT_EQ(oneFrame(c.tookMs), c.pairing);
+        EXPECT_LE(line.soonestAnswerUs(), ms(c.tookMs));
+        EXPECT_GE(line.answerTimeUs(), ms(c.tookMs));
+        EXPECT_EQ(oneFrame(c.tookMs), Pairing::Own);
+    }
+}
+
+// A device that answered in 200 ms, then left a request unanswered in its time and answered it
+// 450 ms after its frame: it may be that slow now.
+TEST_F(OwedAnswersTest, AnAnswerGivenUpOnRaisesTheAnswerTimeUntilAnAnswerAloneShowsThePaceAgain)
+{
+    struct Case {
+        const char* name;
+        std::int64_t nextTookMs;
+        std::function<void(const OwedAnswers& line)> check;
+    };
+    const auto paceOf = [](int answers, std::int64_t tookMs) {
+        Record fresh;
+        fresh.learnPace(answers, tookMs);
+        return fresh.line;
+    };
+    const std::int64_t soonestOf200 = paceOf(4, 200).soonestAnswerUs();
+    const Case cases[] = {
+        {"the old pace again: the late answer is forgotten", 200,
+         [&](const OwedAnswers& line) { EXPECT_EQ(line.answerTimeUs(), paceOf(5, 200).answerTimeUs()); }},
+        // Odd after four of 200 ms, were it not for the answer given up on.
+        {"as slow as twice the late answer: the device got that slow", 800,
+         [&](const OwedAnswers& line) { EXPECT_LT(line.soonestAnswerUs(), soonestOf200); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.forget();
+        learnPace(4, 200);
+        const std::int64_t sentUs = unanswered(100);
+        ASSERT_TRUE(line.inDoubt());
+        line.heardAside(live(sentUs + ms(450)));
+        EXPECT_GE(line.answerTimeUs(), ms(450));
+        line.resynchronised();
+        EXPECT_EQ(oneFrame(c.nextTookMs), Pairing::Own);
+        c.check(line);
+    }
+}
+
+TEST_F(OwedAnswersTest, WithNothingKnownTheAnswerTimeIsTheWholeWaitUntilTwoWholeWaitsPassInSilence)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Record& t)> before;
+        std::int64_t answerTimeMs;  // of a request of 3 attempts of 100 ms
+    };
+    const Case cases[] = {
+        {"a fresh line", [](Record&) {}, 700},
+        {"one silent wait", [](Record& t) { t.unanswered(); }, 700},
+        {"two silent waits", [](Record& t) {
+             t.unanswered();
+             t.unanswered();
+         }, 100},
+        // A reply found long after it came says the device talks, though not how fast.
+        {"two silent waits, then a reply",
+         [](Record& t) {
+             t.unanswered();
+             const std::int64_t sentUs = t.unanswered();
+             t.line.heardAside({sentUs + ms(10), sentUs + ms(2000), sentUs + ms(2000), 0});
+         },
+         700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.forget();
+        c.before(*this);
+        ASSERT_FALSE(line.paceKnown());
+        const std::int64_t sentUs = nextFrameUs();
+        line.ask(sentUs, readForm, 100, 3, 0);
+        EXPECT_EQ(line.answerTimeUs(), ms(c.answerTimeMs));
+        line.frameSent(sentUs);
+        line.attemptsEnded(sentUs + ms(100));
+        // Given up on a time-out past its attempts, or at the end of its whole wait.
+        EXPECT_EQ(line.lineFreeUs(), sentUs + (c.answerTimeMs == 100 ? ms(200) : ms(700)));
+    }
+}
+
+TEST_F(OwedAnswersTest, AReplyIsPairedByItsFormAndItsTime)
+{
+    struct Case {
+        const char* name;
+        QuestionForm asked;
+        ReplyForm reply;
+        std::int64_t tookMs;
+        Pairing pairing;
+    };
+    // The device answers in 100 ms; it was last asked a write of register 5.
+    const Case cases[] = {
+        {"in its time", readForm, readReply(), 100, Pairing::Own},
+        {"sooner than the soonest answer", readForm, readReply(), 30, Pairing::Doubtful},
+        {"an earlier request's echo", readForm, echoOf(5), 100, Pairing::SetAside},
+        {"an earlier request's function", writeOf(9), readReply(), 100, Pairing::SetAside},
+        {"another register's echo", writeOf(9), echoOf(6), 100, Pairing::SetAside},
+        {"a function no request asked", readForm, {4, false, 0, 0, 1, true, 7}, 100, Pairing::OtherForm},
+        {"its own echo, at once", writeOf(9), echoOf(9), 5, Pairing::Own},
+        {"its own echo, far late", writeOf(9), echoOf(9), 3000, Pairing::Own},
+        {"an echo a recent request had too, at once", writeOf(5), echoOf(5), 5, Pairing::Doubtful},
+        {"an echo a recent request had too, in its time", writeOf(5), echoOf(5), 100, Pairing::Own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.forget();
+        learnPace(4, 100);
+        ASSERT_EQ(oneFrame(100, writeOf(5), echoOf(5)), Pairing::Own);
+        const std::int64_t sentUs = nextFrameUs();
+        line.ask(sentUs, c.asked, 1000, 3, 0);
+        line.frameSent(sentUs);
+        EXPECT_EQ(line.noteReply(live(sentUs + ms(c.tookMs)), c.reply).pairing, c.pairing);
+        EXPECT_EQ(line.inDoubt(), c.pairing == Pairing::Doubtful || c.pairing == Pairing::SetAside);
+    }
+}
+
+// Three attempts of a read, the first answered in its time: every attempt asks the same, so a whole
+// answer to the second that says otherwise is not this request's, nor is the first beyond doubt.
+TEST_F(OwedAnswersTest, ALaterWholeAnswerThatSaysOtherwiseLeavesTheLineInDoubt)
+{
+    struct Case {
+        const char* name;
+        ReplyForm second;
+        Pairing pairing;
+    };
+    ReplyForm broken = readReply(2);
+    broken.intact = false;
+    const Case cases[] = {
+        {"the same answer", readReply(1), Pairing::Own},
+        {"another answer", readReply(2), Pairing::Doubtful},
+        {"another answer, broken", broken, Pairing::Own},
+        {"the request's exception", {0x83, false, 0, 0, 2, true, 5}, Pairing::Own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.forget();
+        learnPace(4, 100);
+        const std::int64_t firstUs = nextFrameUs();
+        line.ask(firstUs, readForm, 100, 3, 0);
+        for (int frame = 0; frame < 3; ++frame)
+            line.frameSent(firstUs + ms(100) * frame);
+        ASSERT_EQ(line.noteReply(live(firstUs + ms(100)), readReply(1)).pairing, Pairing::Own);
+        EXPECT_EQ(line.noteReply(live(firstUs + ms(200)), c.second).pairing, c.pairing);
+        EXPECT_EQ(line.inDoubt(), c.pairing == Pairing::Doubtful);
+    }
+}
+
+TEST_F(OwedAnswersTest, AFramesDeadlineIsFixedWhenItIsSentAndEndsOnlyWithItsOwnAnswer)
+{
+    learnPace(4, 20);
+    // A write of three attempts of 100 ms: each frame is owed until its whole wait, 700 ms after the first.
+    const std::int64_t firstUs = nextFrameUs();
+    line.ask(firstUs, writeOf(1), 100, 3, 0);
+    for (int frame = 0; frame < 3; ++frame)
+        line.frameSent(firstUs + ms(100) * frame);
+    line.attemptsEnded(firstUs + ms(300));
+    ASSERT_EQ(line.lineFreeUs(), firstUs + ms(700));
+    // The first frame's answer, just before the others' deadline: it answers none of them, and
+    // moves neither.
+    EXPECT_EQ(line.noteReply(live(firstUs + ms(690)), echoOf(1)).pairing, Pairing::Own);
+    EXPECT_EQ(line.lineFreeUs(), firstUs + ms(700));
+    EXPECT_EQ(line.noteReply(live(firstUs + ms(694)), echoOf(1)).pairing, Pairing::Own);
+    EXPECT_EQ(line.lineFreeUs(), firstUs + ms(700));
+    EXPECT_EQ(line.noteReply(live(firstUs + ms(698)), echoOf(1)).pairing, Pairing::Own);
+    EXPECT_FALSE(line.owesAnything());
+    EXPECT_LT(line.lineFreeUs(), firstUs + ms(698));
+}
+
+// Should the reply taken be a copy, the read's own answer comes before the next frame or sooner
+// after it than any answer of the device. It is due an answer time after the later of its frame
+// and the reply heard before the one taken (one request at a time).
+TEST_F(OwedAnswersTest, AReadsLastWordWaitsForItsOwnAnswerAfterTheReplyHeardBeforeIt)
+{
+    learnPace(4, 100);
+    ASSERT_EQ(oneFrame(100, writeOf(5), echoOf(5)), Pairing::Own);
+    const std::int64_t sentUs = nextFrameUs();
+    line.ask(sentUs, readForm, 1000, 1, 0);
+    line.frameSent(sentUs);
+    ASSERT_EQ(line.noteReply(live(sentUs + ms(90)), echoOf(5)).pairing, Pairing::SetAside);
+    ASSERT_EQ(line.noteReply(live(sentUs + ms(150)), readReply()).pairing, Pairing::OwnOnceQuiet);
+    line.quietConfirmed();
+    line.attemptsEnded(sentUs + ms(150));
+    EXPECT_GE(line.lineFreeUs(), sentUs + ms(90) + line.answerTimeUs() - line.soonestAnswerUs());
+}
+
+// A reply taken later than any answer at the pace known when it came may be an earlier frame's, or
+// the device got that slow: the read's own answer may come in its whole wait, or after that reply
+// as late as the reply took.
+TEST_F(OwedAnswersTest, AReadAnsweredLateWaitsItsWholeWaitAndAsLongAgainAfterTheReply)
+{
+    struct Case {
+        const char* name;
+        int paceAnswers;  // of 100 ms
+        std::int64_t tookMs;
+        std::int32_t timeOutMs;
+        int attempts;
+        bool late;
+    };
+    const Case cases[] = {
+        {"in its time", 4, 100, 500, 3, false},
+        {"late, within a short whole wait", 4, 300, 100, 1, true},
+        {"late, within a long whole wait", 4, 300, 500, 3, true},
+        // Judged by the pace before it: what it teaches makes it look in time.
+        {"late for the one answer known", 1, 250, 500, 3, true},
+    };
+    constexpr std::int64_t replyTakesUs = 5'000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.forget();
+        learnPace(c.paceAnswers, 100);
+        const std::int64_t sentUs = nextFrameUs();
+        const std::int64_t heardUs = sentUs + ms(c.tookMs);
+        line.ask(sentUs, readForm, c.timeOutMs, c.attempts, replyTakesUs);
+        line.frameSent(sentUs);
+        ASSERT_EQ(line.noteReply(live(heardUs), readReply()).pairing, Pairing::Own);
+        line.attemptsEnded(heardUs);
+        const std::int64_t wholeWaitEndsUs = sentUs + (2 * c.attempts + 1) * ms(c.timeOutMs);
+        const std::int64_t freeUs = line.lineFreeUs();
+        EXPECT_GE(freeUs, sentUs + line.answerTimeUs() - line.soonestAnswerUs());
+        if (!c.late) {
+            EXPECT_LT(freeUs, wholeWaitEndsUs);
+            continue;
+        }
+        EXPECT_GE(freeUs, wholeWaitEndsUs);
+        EXPECT_GE(freeUs, heardUs + replyTakesUs + OwedAnswers::mayTakeUs(ms(c.tookMs)) - line.soonestAnswerUs());
+    }
+}
+
+TEST_F(OwedAnswersTest, AReplyReadWhileTheProgramWasNotListeningTeachesNoPace)
+{
+    struct Case {
+        const char* name;
+        std::int64_t quietMs;  // the line last seen quiet before the reply
+        std::int64_t listenedSinceMs;
+        bool teaches;
+    };
+    // A reply read 400 ms after its frame went out at 1000 ms.
+    const Case cases[] = {
+        {"read as it came", 1399, 0, true},
+        {"read a little late", 1380, 0, true},
+        {"found long after it came", 1010, 0, false},
+        {"its frame sent before a break in listening", 1399, 1200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwedAnswers fresh;
+        fresh.ask(ms(1000), readForm, 1000, 1, 0);
+        fresh.frameSent(ms(1000));
+        EXPECT_EQ(fresh.noteReply({ms(c.quietMs), ms(1400), ms(1400), ms(c.listenedSinceMs)}, readReply()).pairing,
+                  Pairing::Own);
+        EXPECT_EQ(fresh.paceKnown(), c.teaches);
+    }
+}
+
+// A new port, a new device: the record then answers every question as a fresh one does.
+TEST_F(OwedAnswersTest, ForgetLeavesNothingOfTheLineBefore)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Record& t)> history;
+    };
+    const Case cases[] = {
+        {"a pace, a write, a doubt and a frame given up on",
+         [](Record& t) {
+             t.learnPace(4, 400);
+             t.oneFrame(400, writeOf(5), echoOf(5));
+             t.unanswered();
+         }},
+        {"two silent waits", [](Record& t) {
+             t.unanswered();
+             t.unanswered();
+         }},
+    };
+    const auto probe = [](OwedAnswers& line, std::int64_t atUs) {
+        std::vector<std::string> seen;
+        const auto note = [&](const char* what, std::int64_t value) { seen.push_back(what + std::to_string(value)); };
+        note("asked ", line.anythingAsked());
+        note("pace known ", line.paceKnown());
+        note("in doubt ", line.inDoubt());
+        line.ask(atUs, readForm, 100, 3, 0);
+        note("answer time ", line.answerTimeUs());
+        line.frameSent(atUs);
+        note("echo of 5 ", static_cast<int>(line.noteReply(live(atUs + ms(20)), echoOf(5)).pairing));
+        line.attemptsEnded(atUs + ms(300));
+        note("free ", line.lineFreeUs() - atUs);
+        note("quiet until ", line.quietUntilUs() - atUs);
+        return seen;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.forget();
+        c.history(*this);
+        line.forget();
+        OwedAnswers fresh;
+        const std::int64_t atUs = nextFrameUs();
+        EXPECT_EQ(probe(line, atUs), probe(fresh, atUs));
+    }
+}
+
+}  // namespace
