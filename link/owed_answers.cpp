@@ -132,15 +132,7 @@ void OwedAnswers::ask(std::int64_t nowUs, const QuestionForm& asked, std::int32_
     }
     form = asked;
     asksRead = isRead(asked.function);
-    frames.clear();
-    replies = 0;
-    counted = 0;
-    heardBeforeCountedUs = -1;
-    oddLateTookUs = 0;
-    firstReply = {};
-    attemptsOver = false;
-    givenUp = false;
-    othersHeard = 0;
+    forgetFrames();
     timeOutUs = std::int64_t{waitTimerMs} * 1000;
     attempts = std::max(attemptCount, 1);
     replyUs = std::max<std::int64_t>(replyTakesUs, 0);
@@ -443,7 +435,7 @@ void OwedAnswers::quietConfirmed()
     givenUpFrames.clear();
 }
 
-void OwedAnswers::resynchronised()
+void OwedAnswers::forgetFrames()
 {
     frames.clear();
     replies = 0;
@@ -454,6 +446,11 @@ void OwedAnswers::resynchronised()
     attemptsOver = false;
     givenUp = false;
     othersHeard = 0;
+}
+
+void OwedAnswers::resynchronised()
+{
+    forgetFrames();
     pending = false;
     doubt = false;
     heardInDoubt = false;

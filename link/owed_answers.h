@@ -230,6 +230,8 @@ private:
         std::int64_t spread = 0;
     };
     Pace pace() const;
+    // Nothing the request in hand sent is owed any more, and nothing it heard is counted.
+    void forgetFrames();
     std::int64_t wholeWaitUs() const { return (2 * attempts + 1) * timeOutUs; }
 
     // The request in hand.
