@@ -166,7 +166,7 @@ void measure()
     bench::report("  waits traced beyond them, median", bench::median(waitedMs), "ms");
     bench::report("    in the first " + std::to_string(rowsBeforeShownSilent) + " rows (device not yet shown silent)",
                   bench::median(firstRowsMs), "ms");
-    bench::report("    a later row's, mean (the rule: under a time-out)", bench::median(laterRowMs), "ms");
+    bench::report("    a later row's, mean (the rule: a time-out at most)", bench::median(laterRowMs), "ms");
     bench::report("    a later row's, longest in all runs", longestLaterRow, "ms");
     bench::report("  pause after each row, 115200 / baud ms", pausesMs, "ms");
     bench::report("  wall / (time-outs + traced waits + pauses), median", bench::median(ratios), "x", 1.05);

@@ -265,7 +265,7 @@ std::optional<ReplyTime> awaitBurst(std::int64_t deadlineUs)
 }
 
 // A wait on the line beyond the attempts shows in the trace with its length once it is over, where it
-// took as long as an attempt may: shorter ones are the pairing's own small margins.
+// took half a time-out or more: shorter ones are the pairing's own small margins.
 class QuietWaitShown {
 public:
     QuietWaitShown() : startUs(linePort().nowUs()) {}
@@ -275,7 +275,7 @@ public:
         if (std::uncaught_exceptions() > 0)
             return;
         const std::int64_t waitedMs = (linePort().nowUs() - startUs) / 1000;
-        if (waitedMs > 0 && waitedMs >= waitTimer && !linePort().lost())
+        if (waitedMs > 0 && 2 * waitedMs >= waitTimer && !linePort().lost())
             traceLine(std::string(quietWaitText) + std::to_string(waitedMs) + " мс");
     }
     QuietWaitShown(const QuietWaitShown&) = delete;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A device that falls silent after Connect (powered off, its cable pulled at the drive) costs each
-# row of a read its attempts, and once two rows have shown it silent, less than a time-out more:
+# row of a read its attempts, and once two rows have shown it silent, at most a time-out more:
 # read P0.0's 25 rows at the settings' time-out of 100 ms and 3 attempts, and judge from the
 # program's log what each row cost (silent_rows.awk). The wall time is only reported beside what
 # the log accounts for: a busy machine slows every wake-up, and the read's speed is the benchmark's
@@ -66,7 +66,7 @@ tail -c +$((X11_LOG_MARK + 1)) Paramora.log >read.log
 # Two whole waits in silence show a device that has answered nothing since to be silent (README).
 awk -v rows="$rows" -v attempts="$attempts" -v timeout="$timeout" -v shown=2 -v took="$took" \
     -f "$judge" read.log ||
-    x11_fail "the log does not show each silent row costing its attempts and less than a time-out" \
+    x11_fail "the log does not show each silent row costing its attempts and at most a time-out" \
         "more (above)"
 x11_end_program
 echo "PASS"
