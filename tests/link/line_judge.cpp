@@ -243,6 +243,8 @@ std::vector<Touch> touches(const Record& record, const std::vector<RowOutcome>& 
             touch.rows.insert(r);
     };
     const auto addRowsDuring = [&](Touch& touch, std::int64_t fromUs, std::int64_t toUs) {
+        // Between rows, the next one meets it.
+        addRowAt(touch, fromUs);
         for (std::size_t r = 0; r < outcomes.size(); ++r)
             if (outcomes[r].startUs <= toUs && outcomes[r].endUs >= fromUs)
                 touch.rows.insert(static_cast<int>(r));
