@@ -23,9 +23,23 @@
 namespace {
 
 // What following the device's pace may cost: a few re-asks, each with a wait for the line's quiet
-// before it and one that confirms its answer.
+// before it and one that confirms its answer, each as long as twice the slowest answer the device
+// gave (an answer that late may still come, and a busy machine may hold it up as long again).
 constexpr int mostReAsks = 3;
 constexpr int mostWaits = 2 * mostReAsks;
+
+// How long the line stood idle between the device's answers (or frames it left unanswered) and the
+// frames after them, by the device's record: what the program's waits cost, its own work between
+// rows included.
+std::chrono::milliseconds idleBetweenFrames(const SimulatedDevice& device)
+{
+    const auto sent = device.requestTimes();
+    const auto answered = device.answerTimesByRequest();
+    std::chrono::steady_clock::duration idle{};
+    for (std::size_t i = 1; i < sent.size() && i <= answered.size(); ++i)
+        idle += std::max(sent[i] - answered[i - 1].value_or(sent[i - 1]), std::chrono::steady_clock::duration{});
+    return std::chrono::duration_cast<std::chrono::milliseconds>(idle);
+}
 
 class SlowFirstAnswer : public DeviceAppTest, public ::testing::WithParamInterface<int> {
 protected:
@@ -60,7 +74,7 @@ TEST_P(SlowFirstAnswer, TheFirstReadOfAGroupCostsAFewReAsksAndNoRow)
         failed += !read;
         wrong += read && parameterOf(row).readValue != row + 1;
     }
-    // The extra exchanges, and the row each fell on.
+    // The extra exchanges, the row each fell on, and the waits long enough to be traced.
     int reAsks = 0, waits = 0, waitedMs = 0, row = -1;
     std::string where;
     for (const std::string& line : traceSince(mark)) {
@@ -74,13 +88,16 @@ TEST_P(SlowFirstAnswer, TheFirstReadOfAGroupCostsAFewReAsksAndNoRow)
             where += " wait in row " + std::to_string(row);
         }
     }
+    ASSERT_TRUE(device.waitForRequests(device.requests().size(), 5000));
+    const std::chrono::milliseconds idle = idleBetweenFrames(device);
     std::cout << "answer at Connect " << connectAnswerMs << " ms; read of " << rows << " rows took "
-              << took.count() << " ms: " << reAsks << " re-asks, " << waits << " waits on the line (" << waitedMs
-              << " ms):" << where << "; " << failed << " rows failed, " << wrong << " show another value\n";
+              << took.count() << " ms, the line idle " << idle.count() << " ms: " << reAsks << " re-asks, " << waits
+              << " traced waits (" << waitedMs << " ms):" << where << "; " << failed << " rows failed, " << wrong
+              << " show another value\n";
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(failed, 0);
     EXPECT_LE(reAsks, mostReAsks);
-    EXPECT_LE(waits, mostWaits);
+    EXPECT_LE(idle, std::chrono::milliseconds(mostWaits * 2 * connectAnswerMs));
     EXPECT_EQ(static_cast<int>(framesAsked().size()), rows);
 }
 

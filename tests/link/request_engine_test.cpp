@@ -153,6 +153,9 @@ TEST_F(RequestEngine, FailuresAreRetriedUpToRepeatCountWithTheirTrace)
         Fault fault;
         std::uint16_t status;
         Lines afterRequest;
+        // No frame had an answer of this device's: they are awaited as long as a late device may
+        // take, and the wait ends the trace.
+        bool awaited = false;
     };
     const std::string goodReply = "Ответ через # мс: " + frameWithCrc("01 03 02 00 2A");
     Bytes corrupted = crcFrame("01 03 02 00 2A");
@@ -160,7 +163,8 @@ TEST_F(RequestEngine, FailuresAreRetriedUpToRepeatCountWithTheirTrace)
     const Case cases[] = {
         {"bad CRC", Fault::badCrc(), statusChecksumError, {"Ответ через # мс: " + traced(corrupted), "Ошибка CRC16"}},
         {"other address", Fault::otherAddress(2), statusWrongAddress,
-         {"Ответ через # мс: " + frameWithCrc("02 03 02 00 2A"), "Проверка CRC16 OK", "Адрес устройства не соответствует"}},
+         {"Ответ через # мс: " + frameWithCrc("02 03 02 00 2A"), "Проверка CRC16 OK", "Адрес устройства не соответствует"},
+         true},
         {"device error", Fault::deviceError(5), statusDeviceError,
          {"Ответ через # мс: " + frameWithCrc("01 83 FF 01 00 05"), "Проверка CRC16 OK", "Ошибка: Недействительные параметры"}},
         // Without a standard-exception row an exception reply is only another function code.
@@ -168,10 +172,10 @@ TEST_F(RequestEngine, FailuresAreRetriedUpToRepeatCountWithTheirTrace)
          {"Ответ через # мс: " + frameWithCrc("01 83 02"), "Проверка CRC16 OK", "Функциональный код не соответствует"}},
         // No reply is this short: noise, passed over, and the attempt waits on.
         {"reply too short", Fault::replaceWith(hexBytes("01 03"), false), statusTimeout,
-         {"Помехи на линии: 01 03 ", "Превышено время ожидания"}},
+         {"Помехи на линии: 01 03 ", "Превышено время ожидания"}, true},
         // Last: a device silent through a whole wait leaves its next answer in doubt for a moment
         // while nothing is known of its latency (it may be that request's).
-        {"silent", Fault::noReply(), statusTimeout, {"Превышено время ожидания"}},
+        {"silent", Fault::noReply(), statusTimeout, {"Превышено время ожидания"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +184,10 @@ TEST_F(RequestEngine, FailuresAreRetriedUpToRepeatCountWithTheirTrace)
         const Outcome outcome = run(false);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.requests, 3u);
-        EXPECT_EQ(outcome.trace, repeated(3, readRequest, c.afterRequest));
+        Lines expected = repeated(3, readRequest, c.afterRequest);
+        if (c.awaited)
+            expected.push_back(quietWaitLine);
+        EXPECT_EQ(outcome.trace, expected);
     }
 
     // Failed attempts, then a good one: the request succeeds with the value of the good reply.
@@ -302,8 +309,9 @@ TEST_F(RequestEngine, AnEchoOfAnotherWriteIsNotASuccessfulWrite)
 }
 
 // A reply, garbled or an exception, is the device's answer to its attempt: a request whose every
-// frame was answered leaves the line at once, however late the device. (A wait would last longer
-// than the device's delay, which is long here so that the two cannot be confused.) The device first
+// frame was answered owes nothing, and leaves the line once a read's last word is over (an answer
+// time after its last frame), never waiting out its frames' time-outs, however late the device.
+// (The time-out is five times the device's delay here, so that the two cannot be confused.) The device first
 // shows a pace twice as quick: a busy machine may delay any one answer by a good part of a second,
 // and a later answer sooner than the device has ever answered is rightly in doubt.
 TEST_F(RequestEngine, ARequestWhoseEveryFrameWasAnsweredEndsWithItsLastAnswer)
@@ -342,14 +350,15 @@ TEST_F(RequestEngine, ARequestWhoseEveryFrameWasAnsweredEndsWithItsLastAnswer)
         // The device notes an answer's time a moment after the program may have read it.
         ASSERT_TRUE(device.waitForRequests(c.requests, 5000));
         ASSERT_EQ(device.answerTimes().size(), c.requests);
-        EXPECT_LT(done - device.answerTimes().back(), std::chrono::milliseconds(delayMs * 7 / 10));
+        EXPECT_LT(done - device.requestTimes().back(), std::chrono::milliseconds(waitTimer));
         device.clearRequests();
     }
 }
 
 // Once a request has its answer, the answers still owed to its other attempts are dropped unseen,
-// garbled or not: they neither fail the request nor show in the trace. (The device is 95 ms late,
-// so the first answer comes after all three attempts of 30 ms, or during one on a busy machine.)
+// garbled or not: they neither fail the request nor show in the trace, which ends with the wait
+// for them. (The device is 95 ms late, so the first answer comes after all three attempts of 30 ms,
+// or during one on a busy machine.)
 TEST_F(RequestEngine, AnswersOwedAfterTheRequestHasItsAnswerAreDroppedUnseen)
 {
     waitTimer = 30;
@@ -365,8 +374,8 @@ TEST_F(RequestEngine, AnswersOwedAfterTheRequestHasItsAnswerAreDroppedUnseen)
             const Outcome outcome = run(false);
             EXPECT_EQ(outcome.status, statusGood);
             EXPECT_EQ(modbusRequest.values[0], 42);
-            ASSERT_FALSE(outcome.trace.empty());
-            EXPECT_EQ(outcome.trace.back(), "Проверка CRC16 OK");
+            ASSERT_GE(outcome.trace.size(), 2u);
+            EXPECT_EQ(Lines(outcome.trace.end() - 2, outcome.trace.end()), (Lines{"Проверка CRC16 OK", quietWaitLine}));
             EXPECT_EQ(std::count(outcome.trace.begin(), outcome.trace.end(), "Проверка CRC16 OK"), 1);
             device.clearFaults();
         }
@@ -414,7 +423,8 @@ TEST_F(RequestEngine, ASilentDeviceCostsEachRequestItsAttemptsOnly)
 
 // What a device did on one opening of the port says nothing of the next, nor is anything owed on
 // it: a late device behind a port reopened after a silent one has its answer awaited, and its
-// first answer is taken as it comes, with nothing set aside and nothing asked again.
+// first answer is taken as it comes, with nothing set aside and nothing asked again (the answers
+// its other attempts are owed are then awaited).
 TEST_F(RequestEngine, ANewOpeningOfThePortForgetsTheSilence)
 {
     waitTimer = 100;
@@ -429,24 +439,28 @@ TEST_F(RequestEngine, ANewOpeningOfThePortForgetsTheSilence)
     EXPECT_EQ(modbusRequest.values[0], 42);
     // Every attempt the program had time for before the answer: all three, unless a busy machine
     // held it up. The first ends by its own time-out, not by a pace learnt on the last opening; a
-    // later one sent late may meet the answer in its wait.
-    const int requests = static_cast<int>(after.requests);
+    // later one sent late may meet the answer in its wait. The device takes one request at a time,
+    // so by the request's end it may not have taken the last of them yet: the trace counts them.
+    const int requests = static_cast<int>(requestLineCount(after.trace));
     EXPECT_LE(requests, 3);
+    EXPECT_LE(after.requests, static_cast<std::size_t>(requests));
     EXPECT_GE(after.requests, std::min<std::size_t>(after.requestsBeforeFirstAnswer, 3));
     const Lines answer = {"Ответ через # мс: " + frameWithCrc("01 03 02 00 2A"), "Проверка CRC16 OK"};
     Lines timedOut = repeated(requests, readRequest, {"Превышено время ожидания"});
     timedOut.insert(timedOut.end(), answer.begin(), answer.end());
+    timedOut.push_back(quietWaitLine);
     Lines answeredInItsWait = repeated(requests - 1, readRequest, {"Превышено время ожидания"});
     answeredInItsWait.push_back("Запрос " + std::to_string(requests) + ": " + readRequest);
     answeredInItsWait.insert(answeredInItsWait.end(), answer.begin(), answer.end());
+    answeredInItsWait.push_back(quietWaitLine);
     EXPECT_TRUE(after.trace == timedOut || (requests > 1 && after.trace == answeredInItsWait))
         << ::testing::PrintToString(after.trace);
 }
 
 // A prompt device that does not serve two registers of every three: each row it answers takes its
 // answer at once, as it comes, with nothing set aside and nothing asked again; each silent row
-// costs its attempts (and the first of a run its wait for a late answer). Judged where the device
-// answered as meant, within a time-out.
+// costs its attempts and its wait for a late answer (two silent rows in a run are too few for the
+// device to be taken for silent). Judged where the device answered as meant, within a time-out.
 TEST_F(RequestEngine, APromptDeviceWithSilentRegistersAnswersEachOfItsRowsAtOnce)
 {
     waitTimer = 100;
@@ -476,8 +490,10 @@ TEST_F(RequestEngine, APromptDeviceWithSilentRegistersAnswersEachOfItsRowsAtOnce
         SCOPED_TRACE(r);
         if (r % 3 != 0) {
             EXPECT_EQ(statuses[r], statusTimeout);
-            EXPECT_EQ(rows[r], repeated(3, frameWithCrc("01 03 00 " + traced({std::uint8_t(0x30 + r)}) + "00 01"),
-                                        {"Превышено время ожидания"}));
+            Lines silent = repeated(3, frameWithCrc("01 03 00 " + traced({std::uint8_t(0x30 + r)}) + "00 01"),
+                                    {"Превышено время ожидания"});
+            silent.push_back(quietWaitLine);
+            EXPECT_EQ(rows[r], silent);
             continue;
         }
         EXPECT_EQ(statuses[r], statusGood);
@@ -572,7 +588,7 @@ TEST_F(RequestEngine, WritesToReadOnlyTablesFailWithoutBeingSent)
 }
 
 // No reply is longer than the buffer: the bytes are noise, of which only what the buffer holds
-// is shown, and the attempt waits on.
+// is shown, and the attempt waits on (and then the answer a late device may still give).
 TEST_F(RequestEngine, RepliesBeyondTheBufferAreDroppedAsNoise)
 {
     repeatCount = 1;
@@ -580,10 +596,11 @@ TEST_F(RequestEngine, RepliesBeyondTheBufferAreDroppedAsNoise)
     device.queueFault(Fault::overLong(300));
     const Outcome outcome = run(false);
     EXPECT_EQ(outcome.status, statusTimeout);
-    ASSERT_EQ(outcome.trace.size(), 4u);
+    ASSERT_EQ(outcome.trace.size(), 5u);
     // Its first bytes and how many the buffer held.
     EXPECT_EQ(outcome.trace[1].rfind("Помехи на линии: ", 0), 0u) << outcome.trace[1];
     EXPECT_NE(outcome.trace[1].find("(256 байт)"), std::string::npos) << outcome.trace[1];
+    EXPECT_EQ(Lines(outcome.trace.begin() + 2, outcome.trace.end()), (Lines{"Превышено время ожидания", "", quietWaitLine}));
     // The rest was drained: the next request reads cleanly.
     EXPECT_EQ(run(false).status, statusGood);
 }
@@ -700,13 +717,14 @@ TEST_F(RequestEngine, GapsOnEitherSideOfTheSilenceLimitKeepOrCutTheReply)
     EXPECT_EQ(run(false).status, statusGood);
     EXPECT_EQ(modbusRequest.values[0], 42);
 
-    // Each piece of the cut reply is noise, passed over while its answer is awaited.
+    // Each piece of the cut reply is noise, passed over while its answer is awaited, and then the
+    // answer a late device may still give.
     waitTimer = 1500;
     device.queueFault(Fault::dribble(580, 3));
     const Outcome cut = run(false);
     EXPECT_EQ(cut.status, statusTimeout);
     EXPECT_EQ(cut.trace, (Lines{"Запрос 1: " + readRequest, "Помехи на линии: 01 03 02 ", "Помехи на линии: 00 2A 39 ",
-                                "Помехи на линии: 9B ", "Превышено время ожидания", ""}));
+                                "Помехи на линии: 9B ", "Превышено время ожидания", "", quietWaitLine}));
     EXPECT_EQ(run(false).status, statusGood);
     EXPECT_EQ(modbusRequest.values[0], 42);
 }
@@ -1001,7 +1019,8 @@ INSTANTIATE_TEST_SUITE_P(Anomalies, LateDevice, ::testing::ValuesIn(anomalousLat
 INSTANTIATE_TEST_SUITE_P(Unanswered, LateDeviceWithWorkBetween, ::testing::ValuesIn(unansweredLatenesses()), latenessName);
 
 // One attempt, answered just after its time-out: the answer is still the request's own, and none
-// of the answers passes for the next request's.
+// of the answers passes for the next request's. Nothing follows its check but, while the device's
+// pace is new, the wait for the read's last word.
 TEST_F(RequestEngine, AnAnswerJustAfterTheOnlyAttemptsTimeOutIsStillItsOwn)
 {
     repeatCount = 1;
@@ -1019,7 +1038,9 @@ TEST_F(RequestEngine, AnAnswerJustAfterTheOnlyAttemptsTimeOutIsStillItsOwn)
         modbusRead();
         EXPECT_EQ(modbusRequest.status, statusGood);
         EXPECT_EQ(modbusRequest.values[0], 0x0100 + r);
-        const Lines trace = timeless(traceSince(mark));
+        Lines trace = timeless(traceSince(mark));
+        if (!trace.empty() && trace.back() == quietWaitLine)
+            trace.pop_back();
         ASSERT_GE(trace.size(), 3u);
         EXPECT_EQ(trace.back(), "Проверка CRC16 OK");
     }

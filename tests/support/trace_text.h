@@ -1,6 +1,6 @@
 #pragma once
-// Expected trace lines for tests: frames as the trace writes them, and reply lines with their
-// measured time replaced by "#", so that traces compare exactly without depending on speed.
+// Expected trace lines for tests: frames as the trace writes them, and reply and wait lines with
+// their measured time replaced by "#", so that traces compare exactly without depending on speed.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "link/crc16.h"
+#include "link/modbus_engine.h"
 #include "link/trace.h"
 
 // "01 03 00 0A 00 01" -> those bytes and their CRC, low byte first.
@@ -39,11 +40,18 @@ inline std::vector<std::string> linesSince(const std::vector<std::string>& lines
                                : std::vector<std::string>{};
 }
 
+// A wait on the line as timeless() shows it.
+inline const std::string quietWaitLine = std::string(quietWaitText) + "# мс";
+
+// The lengths of waits on the line are measured too.
 inline std::vector<std::string> timeless(std::vector<std::string> lines)
 {
     static const std::regex replyTime("^Ответ через [0-9]+ мс");
-    for (std::string& line : lines)
+    static const std::regex waitTime("^" + std::string(quietWaitText) + "[0-9]+ мс$");
+    for (std::string& line : lines) {
         line = std::regex_replace(line, replyTime, "Ответ через # мс");
+        line = std::regex_replace(line, waitTime, quietWaitLine);
+    }
     return lines;
 }
 
