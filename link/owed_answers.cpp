@@ -232,8 +232,9 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
         firstReply = replyForm;
         heardBeforeCountedUs = replyBeforeUs;
     }
-    // Timed from the frame it answers by the pace known: a frame lost before it is not its own.
-    const std::int64_t frameUs = frameItAnswers(time).sentUs;
+    // Timed from the frame it answers by the pace known, though counted in turn: an earlier frame's
+    // answer may yet come.
+    const std::int64_t frameUs = frames[frameItAnswers(time)].sentUs;
     ++replies;
     // Read after a break in listening, it took at least until the line was last seen quiet.
     if (const std::int64_t tookUs = (time.live() ? time.heardUs : time.afterUs) - frameUs;
@@ -243,8 +244,6 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
     }
     return (time.heardUs - frameUs) / 1000;
 }
-
-
 
 void OwedAnswers::learn(const Frame& frame, const ReplyTime& time)
 {
@@ -283,52 +282,54 @@ bool OwedAnswers::inOwnTime(const ReplyTime& time) const
     return tookUs >= soonestAnswerUs() && tookUs <= answerTimeUs();
 }
 
-OwedAnswers::Frame OwedAnswers::frameItAnswers(const ReplyTime& time) const
+std::size_t OwedAnswers::frameItAnswers(const ReplyTime& time) const
 {
+    const auto firstOwed = static_cast<std::size_t>(replies);
     // With nothing known, the first owed: the longest it can have taken.
     if (!paceKnown())
-        return frames[static_cast<std::size_t>(replies)];
+        return firstOwed;
     // The first owed frame whose answer it can be by the pace known: one later after an earlier frame
     // than the device takes, and in the time of a later frame's answer, answers the later one (the
     // earlier was lost). Else the first owed: the longest it can have taken.
     const std::int64_t soonest = soonestAnswerUs();
     const std::int64_t latest = answerTimeUs();
-    for (std::size_t f = static_cast<std::size_t>(replies); f < frames.size() && frames[f].sentUs <= time.heardUs; ++f) {
+    for (std::size_t f = firstOwed; f < frames.size() && frames[f].sentUs <= time.heardUs; ++f) {
         const std::int64_t tookUs = time.heardUs - frames[f].sentUs;
         if (tookUs >= soonest && tookUs <= latest)
-            return frames[f];
+            return f;
     }
-    return frames[static_cast<std::size_t>(replies)];
+    return firstOwed;
 }
 
 void OwedAnswers::learnFromOwn(const ReplyTime& time)
 {
-    if (const Frame frame = frameItAnswers(time); frame.sentUs >= 0)
-        learn(frame, time);
+    learn(frames[frameItAnswers(time)], time);
 }
 
-void OwedAnswers::learnFromGivenUp(const ReplyTime& time)
+bool OwedAnswers::learnFromGivenUp(const ReplyTime& time)
 {
     if (!givenUpMayCome(time.afterUs)) {
         givenUpFrames.clear();
-        return;
+        return false;
     }
     if (time.heardUs < givenUpFrames.front().sentUs)
-        return;
+        return false;
     // In the time the request's own answer is due by the pace known, it is that: it shows nothing of
     // the frame given up on (which may well have been lost).
     if (inOwnTime(time))
-        return;
+        return false;
     // It may be the request's own: taken for the answer given up on, it shows the device may be as
     // slow as that, until an answer to a frame sent alone shows again how long it takes. Once.
     Frame& givenUpFrame = givenUpFrames.front();
     if (givenUpFrame.learned)
-        return;
+        return true;
     givenUpFrame.learned = true;
     givenUpFrame.alone = false;
     // Later than the whole wait it can be anything's: it shows nothing of this frame.
-    if (time.heardUs <= givenUpFrame.deadlineUs)
-        learn(givenUpFrame, time);
+    if (time.heardUs > givenUpFrame.deadlineUs)
+        return false;
+    learn(givenUpFrame, time);
+    return true;
 }
 
 NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyForm)
@@ -341,12 +342,13 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     lastHeardUs = std::max(lastHeardUs, time.heardUs);
     const auto fromMs = [&](std::int64_t frameUs) { return frameUs < 0 ? 0 : (time.heardUs - frameUs) / 1000; };
     // Whatever it is, it may be an answer given up on.
-    learnFromGivenUp(time);
+    const bool takenForGivenUp = learnFromGivenUp(time);
     const auto inDoubt = [&](Pairing pairing) {
         beginDoubt(time.heardUs);
         heardInDoubt = true;
         answerGivenUpHeard(time);
-        learnFromUnplaced(time);
+        if (!takenForGivenUp)
+            learnFromUnplaced(time);
         return NotedReply{pairing, fromMs(frames.empty() ? lastFrameUs : frames.back().sentUs)};
     };
 
@@ -360,11 +362,12 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     if (!form.answeredBy(replyForm)) {
         if (pending)
             return inDoubt(Pairing::Doubtful);
-        // A write's echo of another register or value is an earlier request's, however long ago.
-        if (ofEarlierForm || replyForm.function == form.function)
+        if (ofEarlierForm)
             return inDoubt(Pairing::SetAside);
+        // While an earlier answer may still come, a write's echo of another register or value may be
+        // an earlier request's, however long ago.
         if (doubt || givenUpMayCome(time.afterUs))
-            return inDoubt(Pairing::Doubtful);
+            return inDoubt(replyForm.function == form.function ? Pairing::SetAside : Pairing::Doubtful);
         heardInDoubt = true;
         // Of no request's form: the device's own answer to the frame, wrong as it is.
         return {Pairing::OtherForm, count(time, replyForm)};
@@ -414,7 +417,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
         pending = true;
         confirmUntilUs = untilUs;
         pendingTime = time;
-        pendingFrame = frameItAnswers(time);
+        pendingFrame = frames[frameItAnswers(time)];
         pendingReplyBeforeUs = replyBeforeUs;
         return {Pairing::OwnOnceQuiet, count(time, replyForm)};
     }
@@ -462,9 +465,10 @@ void OwedAnswers::heardAside(const ReplyTime& time)
     lastHeardUs = std::max(lastHeardUs, time.heardUs);
     silentWaits = 0;
     heardInDoubt = true;
-    learnFromGivenUp(time);
+    const bool takenForGivenUp = learnFromGivenUp(time);
     answerGivenUpHeard(time);
-    learnFromUnplaced(time);
+    if (!takenForGivenUp)
+        learnFromUnplaced(time);
 }
 
 void OwedAnswers::learnFromUnplaced(const ReplyTime& time)

@@ -210,14 +210,15 @@ private:
     // Counts a reply against the next unanswered frame: its span from that frame, in ms.
     std::int64_t count(const ReplyTime& time, const ReplyForm& form);
     void learn(const Frame& frame, const ReplyTime& time);
-    // Which of the request's owed frames a reply taken as its own tells the device's pace by (sentUs
-    // -1: none), and what it teaches.
-    Frame frameItAnswers(const ReplyTime& time) const;
+    // Which of the request's owed frames a reply taken as its own answers (its index): the first
+    // whose answer it can be by the pace known, else the first owed.
+    std::size_t frameItAnswers(const ReplyTime& time) const;
     // Whether it came in the time the next owed frame's own answer is due, by the pace known.
     bool inOwnTime(const ReplyTime& time) const;
     void learnFromOwn(const ReplyTime& time);
-    // A reply heard in doubt may be an answer given up on: it shows how long the device took.
-    void learnFromGivenUp(const ReplyTime& time);
+    // A reply heard in doubt may be an answer given up on: it shows how long the device took. True
+    // where it was taken for one.
+    bool learnFromGivenUp(const ReplyTime& time);
     // Whether an answer given up on may still come at `atUs`.
     bool givenUpMayCome(std::int64_t atUs) const;
     void learnFromUnplaced(const ReplyTime& time);

@@ -196,7 +196,7 @@ TEST_F(OwedAnswersTest, AReplyIsPairedByItsFormAndItsTime)
         {"sooner than the soonest answer", readForm, readReply(), 30, Pairing::Doubtful},
         {"an earlier request's echo", readForm, echoOf(5), 100, Pairing::SetAside},
         {"an earlier request's function", writeOf(9), readReply(), 100, Pairing::SetAside},
-        {"another register's echo", writeOf(9), echoOf(6), 100, Pairing::SetAside},
+        {"another register's echo: the device's answer, wrong", writeOf(9), echoOf(6), 100, Pairing::OtherForm},
         {"a function no request asked", readForm, {4, false, 0, 0, 1, true, 7}, 100, Pairing::OtherForm},
         {"its own echo, at once", writeOf(9), echoOf(9), 5, Pairing::Own},
         {"its own echo, far late", writeOf(9), echoOf(9), 3000, Pairing::Own},

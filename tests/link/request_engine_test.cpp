@@ -306,6 +306,24 @@ TEST_F(RequestEngine, AnEchoOfAnotherWriteIsNotASuccessfulWrite)
         device.queueFault(Fault::replaceWith(hexBytes(echo)), 3);
         EXPECT_EQ(run(true, 0, 1).status, statusWrongEcho) << echo;
     }
+    // A write of several registers is echoed by its start and its count.
+    const Case several[] = {
+        {"01 10 00 0B 00 02", "Адрес регистра в ответе не соответствует запросу"},
+        {"01 10 00 0A 00 03", "Число регистров в ответе не соответствует запросу"},
+    };
+    for (const Case& c : several) {
+        SCOPED_TRACE(c.echo);
+        device.queueFault(Fault::replaceWith(hexBytes(c.echo)), 3);
+        const std::size_t mark = traceLines().size();
+        modbusRequest.registerTable = 4;
+        modbusRequest.count = 2;
+        modbusRequest.values[0] = 7;
+        modbusRequest.values[1] = 8;
+        modbusWrite();
+        EXPECT_EQ(modbusRequest.status, statusWrongEcho);
+        const std::vector<std::string> lines(traceLines().begin() + static_cast<std::ptrdiff_t>(mark), traceLines().end());
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.why), 3) << ::testing::PrintToString(lines);
+    }
 }
 
 // A reply, garbled or an exception, is the device's answer to its attempt: a request whose every
