@@ -268,9 +268,12 @@ std::optional<ReplyTime> awaitBurst(std::int64_t deadlineUs)
 // took half a time-out or more: shorter ones are the pairing's own small margins.
 class QuietWaitShown {
 public:
-    QuietWaitShown() : startUs(linePort().nowUs()) {}
+    QuietWaitShown() : startUs(linePort().nowUs()) { ++depth; }
     ~QuietWaitShown()
     {
+        // A wait within another is shown once, as part of the outer one.
+        if (--depth > 0)
+            return;
         // Left by an exception (a simulated line that ran away): the line is not to be asked again.
         if (std::uncaught_exceptions() > 0)
             return;
@@ -283,6 +286,7 @@ public:
 
 private:
     std::int64_t startUs;
+    static inline int depth = 0;
 };
 
 // A reply in doubt waits for the line to stay quiet after it as long as the device takes to
