@@ -191,6 +191,8 @@ TEST_F(RequestEngine, FailuresAreRetriedUpToRepeatCountWithTheirTrace)
     }
 
     // Failed attempts, then a good one: the request succeeds with the value of the good reply.
+    // Replies are counted against the frames in turn, so the last frame, whose answer was taken for
+    // the one before, is still awaited until its deadline.
     waitTimer = 60;
     device.queueFault(Fault::noReply());
     device.queueFault(Fault::badCrc());
@@ -198,7 +200,7 @@ TEST_F(RequestEngine, FailuresAreRetriedUpToRepeatCountWithTheirTrace)
     ASSERT_FALSE(recovered.trace.empty());
     EXPECT_EQ(recovered.status, statusGood);
     EXPECT_EQ(recovered.requests, 3u);
-    EXPECT_EQ(recovered.trace.back(), "Проверка CRC16 OK");
+    EXPECT_EQ(Lines(recovered.trace.end() - 2, recovered.trace.end()), (Lines{"Проверка CRC16 OK", quietWaitLine}));
     EXPECT_EQ(modbusRequest.values[0], 42);
 
     // Fewer than one attempt means one.
@@ -375,18 +377,18 @@ TEST_F(RequestEngine, ARequestWhoseEveryFrameWasAnsweredEndsWithItsLastAnswer)
 
 // Once a request has its answer, the answers still owed to its other attempts are dropped unseen,
 // garbled or not: they neither fail the request nor show in the trace, which ends with the wait
-// for them. (The device is 95 ms late, so the first answer comes after all three attempts of 30 ms,
-// or during one on a busy machine.)
+// for them. (The device is 105 ms late, so the first answer comes after all three attempts of 50 ms,
+// or during one on a busy machine, and the last, one request at a time, within the whole wait.)
 TEST_F(RequestEngine, AnswersOwedAfterTheRequestHasItsAnswerAreDroppedUnseen)
 {
-    waitTimer = 30;
+    waitTimer = 50;
     const Fault spoilt[] = {Fault::badCrc(), Fault::otherAddress(2)};
     for (bool constant : {false, true})
         for (const Fault& fault : spoilt) {
             SCOPED_TRACE(std::string(constant ? "each attempt " : "one request at a time, ") +
                          (fault.corruptChecksum ? "bad CRC" : "other address"));
-            device.setAnswerDelay(constant ? 0 : 95);
-            device.setAnswerLatency(constant ? 95 : 0);
+            device.setAnswerDelay(constant ? 0 : 105);
+            device.setAnswerLatency(constant ? 105 : 0);
             device.queueFault(Fault{});  // the first attempt's answer is good
             device.queueFault(fault);    // the second one's spoilt
             const Outcome outcome = run(false);
