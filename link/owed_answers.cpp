@@ -401,7 +401,10 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
             learn(frames.front(), time);
         return inDoubt(Pairing::Doubtful);
     }
-    if (fit != Fit::Sure || doubt || givenUpMayCome(time.afterUs)) {
+    // Heard back to back after another reply, as the line carried it: a copy of that one, or a
+    // device that answers each frame its latency after it. Only the line's quiet tells.
+    const bool backToBack = time.heardUs > time.burstUs && time.burstUs - time.afterUs <= ReplyTime::liveWithinUs;
+    if (fit != Fit::Sure || doubt || backToBack || givenUpMayCome(time.afterUs)) {
         // One request at a time, the next answer comes an answer time after this one has been sent.
         std::int64_t untilUs = time.heardUs + replyUs + answerTimeUs();
         // Were it the answer given up on, the device now takes as long as that one took: the request's
