@@ -46,8 +46,8 @@
 // The rule.
 // 1. Form. A reply of the request's function (or its exception), and for a write the echo of its
 //    register and value (or start and count), may be its own. One of an earlier request's form is set
-//    aside; one of no request's form is the device's answer, shown as what is wrong with the
-//    attempt. Every attempt asks the same: a whole answer that says otherwise than the first is not
+//    aside, and so is an echo of another register or value while an earlier answer may still come;
+//    one of no request's form is the device's answer, shown as what is wrong with the attempt. Every attempt asks the same: a whole answer that says otherwise than the first is not
 //    the request's.
 // 2. Time. Replies answer the request's frames in turn: one is the next unanswered frame's only where
 //    it came no sooner after it than the soonest answer (its bytes not already waiting as the frame
@@ -62,7 +62,8 @@
 //    fell on; one that comes within the device's swing after a read's frame, before the frame's own
 //    answer, is taken (nothing a master sees tells them apart).
 // 4. Doubt. A reply nothing is owed, one set aside or one sooner than the soonest answer puts the
-//    line in doubt; so does an answer given up on, while it may still come. In doubt a reply is
+//    line in doubt; so does an answer given up on, while it may still come, and a reply heard back to
+//    back after another as the line carried it (a copy, or an answer each frame its latency after it). In doubt a reply is
 //    taken only once the line has stayed quiet after it as the table says; a further reply in that
 //    time, but for the answers the request's other frames are owed, leaves both unpaired. A reply so
 //    taken ends the doubt: a device answers in turn.
