@@ -264,11 +264,13 @@ std::optional<ReplyTime> awaitBurst(std::int64_t deadlineUs)
     return ReplyTime{lineLastSeenQuietUs(), now, now, lineListenedSinceUs()};
 }
 
-// A wait on the line beyond the attempts shows in the trace with its length once it is over, where it
-// took half a time-out or more: shorter ones are the pairing's own small margins.
+// A wait on the line beyond the attempts shows in the trace with its length once it is over: one
+// for a line in doubt always, the read's last word and the answers still owed where they took half
+// a time-out or more (shorter ones are the pairing's own small margins).
 class QuietWaitShown {
 public:
-    QuietWaitShown() : startUs(linePort().nowUs()) { ++depth; }
+    enum class Shown { Always, WhereLong };
+    explicit QuietWaitShown(Shown when) : startUs(linePort().nowUs()), whereLong(when == Shown::WhereLong) { ++depth; }
     ~QuietWaitShown()
     {
         // A wait within another is shown once, as part of the outer one.
@@ -278,7 +280,7 @@ public:
         if (std::uncaught_exceptions() > 0)
             return;
         const std::int64_t waitedMs = (linePort().nowUs() - startUs) / 1000;
-        if (waitedMs > 0 && 2 * waitedMs >= waitTimer && !linePort().lost())
+        if (waitedMs > 0 && (!whereLong || 2 * waitedMs >= waitTimer) && !linePort().lost())
             traceLine(std::string(quietWaitText) + std::to_string(waitedMs) + " мс");
     }
     QuietWaitShown(const QuietWaitShown&) = delete;
@@ -286,6 +288,7 @@ public:
 
 private:
     std::int64_t startUs;
+    bool whereLong;
     static inline int depth = 0;
 };
 
@@ -293,7 +296,7 @@ private:
 // answer: then it is the request's own; a further reply in that time leaves both unpaired.
 Heard confirmOnceQuiet(Exchange& exchange, Heard heard)
 {
-    const QuietWaitShown shown;
+    const QuietWaitShown shown(QuietWaitShown::Shown::WhereLong);
     for (;;) {
         const std::optional<ReplyTime> time = awaitBurst(lineAnswers.confirmQuietUntilUs());
         if (!time)
@@ -403,7 +406,7 @@ bool closeFailedAttempt()
 // a doubt arose.
 bool awaitAnswersStillOwed(Exchange& exchange)
 {
-    const QuietWaitShown shown;
+    const QuietWaitShown shown(QuietWaitShown::Shown::WhereLong);
     lineAnswers.attemptsEnded(linePort().nowUs());
     for (;;) {
         lineAnswers.advance(linePort().nowUs());
@@ -430,7 +433,7 @@ bool awaitAnswersStillOwed(Exchange& exchange)
 // is given as long as every frame in doubt could keep it busy. False when the port went away.
 bool resynchronise(Exchange& exchange)
 {
-    const QuietWaitShown shown;
+    const QuietWaitShown shown(QuietWaitShown::Shown::Always);
     const std::int64_t now = linePort().nowUs();
     const std::int64_t limitUs =
         now + (lineAnswers.framesSent() - lineAnswers.repliesCounted() + 2) * lineAnswers.quietUs();

@@ -181,9 +181,12 @@ TEST_F(RequestEngine, FailuresAreRetriedUpToRepeatCountWithTheirTrace)
         SCOPED_TRACE(c.name);
         waitTimer = c.status == statusTimeout ? 60 : 5000;
         device.queueFault(c.fault, 3);
-        const Outcome outcome = run(false);
+        Outcome outcome = run(false);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.requests, 3u);
+        // A case that left the line in doubt (another address) has the next one wait for its quiet.
+        if (!outcome.trace.empty() && outcome.trace.front() == quietWaitLine)
+            outcome.trace.erase(outcome.trace.begin());
         Lines expected = repeated(3, readRequest, c.afterRequest);
         if (c.awaited)
             expected.push_back(quietWaitLine);
@@ -598,7 +601,10 @@ TEST_F(RequestEngine, AnswersThatWaitedWhileTheProgramWasBusyAreEachTheAnswerThe
     ASSERT_GE(next.trace.size(), 3u);
     EXPECT_EQ(next.trace[0].rfind(setAside, 0), 0u) << next.trace[0];
     EXPECT_EQ(next.trace[1].rfind(setAside, 0), 0u) << next.trace[1];
-    EXPECT_EQ(next.trace[2], "Запрос 1: " + readRequest);
+    // The line waited quiet after them shows as such.
+    const std::size_t first = next.trace[2] == quietWaitLine ? 3 : 2;
+    ASSERT_GT(next.trace.size(), first);
+    EXPECT_EQ(next.trace[first], "Запрос 1: " + readRequest);
     EXPECT_EQ(next.trace.back(), "Проверка CRC16 OK");
 }
 

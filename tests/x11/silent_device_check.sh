@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A device that falls silent after Connect (powered off, its cable pulled at the drive) costs each
-# row of a read its attempts, and once two rows have shown it silent, at most a time-out more:
+# row of a read its attempts, and once two rows have shown it silent, at most a time-out more and
+# the line's quiet before the row:
 # read P0.0's 25 rows at the settings' time-out of 100 ms and 3 attempts, and judge from the
 # program's log what each row cost (silent_rows.awk). The wall time is only reported beside what
 # the log accounts for: a busy machine slows every wake-up, and the read's speed is the benchmark's

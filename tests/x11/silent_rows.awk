@@ -2,7 +2,8 @@
 # log from the click on): each row ("Читаем параметр: ...") costs its attempts, each a request
 # ended by its time-out, and whatever else it waited the program traces ("Ожидание тишины на
 # линии: N мс"). Once the first `shown` rows have shown the device silent, no row waits more than
-# a time-out beyond its attempts (the program's ticks may add a few milliseconds). Prints each row's traced waits and what the attempts and those
+# a time-out beyond its attempts, nor more than half a time-out for the line's quiet before its
+# first request (the program's ticks may add a few milliseconds to each). Prints each row's traced waits and what the attempts and those
 # waits account for of `took`, the read's wall time in ms (reported only: the rest is the
 # machine's); exits 1 after naming every fault found.
 # Usage: awk -v rows=25 -v attempts=3 -v timeout=100 -v shown=2 -v took=MS -f silent_rows.awk LOG
@@ -21,7 +22,10 @@ BEGIN { n = allRequests = allWaited = 0 }
 /^Ожидание тишины на линии: [0-9]+ мс$/ {
     ms = $0
     gsub(/[^0-9]/, "", ms)
-    waited[row] += ms
+    if (requests[row] > 0)
+        waited[row] += ms
+    else
+        quietFirst[row] += ms
     allWaited += ms
 }
 
@@ -35,15 +39,18 @@ END {
         fault("the log shows " n " rows read, where the read has " rows)
     if (allRequests != rows * attempts)
         fault(allRequests " requests for " rows " rows of " attempts " attempts")
-    line = "waits traced beyond the attempts, row by row (ms):"
+    line = "waits traced, row by row, for the quiet before it + beyond its attempts (ms):"
     for (i = 1; i <= n; ++i) {
-        line = line " " waited[i] + 0
+        line = line " " quietFirst[i] + 0 "+" waited[i] + 0
         if (requests[i] != attempts || timeOuts[i] != attempts)
             fault("row " i " (" code[i] ") made " requests[i] + 0 " requests and " timeOuts[i] + 0 \
                   " time-outs, where a silent row makes " attempts " of each")
         if (i > shown && waited[i] > timeout + 5)
             fault("row " i " (" code[i] ") waited " waited[i] " ms beyond its attempts, more than a" \
                   " time-out (" timeout " ms), though " shown " rows had shown the device silent")
+        if (i > shown && quietFirst[i] > timeout / 2 + 5)
+            fault("row " i " (" code[i] ") waited " quietFirst[i] " ms for the line's quiet before its first" \
+                  " request, more than half a time-out, though " shown " rows had shown the device silent")
     }
     print line
     accounted = allRequests * timeout + allWaited
