@@ -21,6 +21,19 @@ std::int64_t logUniform(std::mt19937_64& random, std::int64_t low, std::int64_t 
 
 bool chance(std::mt19937_64& random, int percent) { return uniform(random, 0, 99) < percent; }
 
+// The draws both generations make alike: noise, another address's frame, the program stopped.
+void drawNoiseOtherOrStop(std::mt19937_64& random, LineAnomaly& anomaly, std::int64_t latencyUs, std::int64_t waitUs)
+{
+    if (anomaly.kind == LineAnomaly::Kind::noise)
+        anomaly.length = static_cast<int>(uniform(random, 1, 200));
+    if (anomaly.kind == LineAnomaly::Kind::stop) {
+        anomaly.amountUs = uniform(random, 0, 2 * std::max(latencyUs, waitUs));
+        anomaly.lengthUs = logUniform(random, 20'000, 60'000'000);
+    } else {
+        anomaly.amountUs = uniform(random, 0, 2 * latencyUs + waitUs);
+    }
+}
+
 }  // namespace
 
 Script makeFirstGenerationScript(std::uint64_t seed)
@@ -80,15 +93,9 @@ Script makeFirstGenerationScript(std::uint64_t seed)
             anomaly.amountUs = chance(random, 15) ? 0 : logUniform(random, 100, 3 * (latencyUs + waitUs));
             break;
         case LineAnomaly::Kind::noise:
-            anomaly.length = static_cast<int>(uniform(random, 1, 200));
-            anomaly.amountUs = uniform(random, 0, 2 * latencyUs + waitUs);
-            break;
         case LineAnomaly::Kind::other:
-            anomaly.amountUs = uniform(random, 0, 2 * latencyUs + waitUs);
-            break;
         case LineAnomaly::Kind::stop:
-            anomaly.amountUs = uniform(random, 0, 2 * std::max(latencyUs, waitUs));
-            anomaly.lengthUs = logUniform(random, 20'000, 60'000'000);
+            drawNoiseOtherOrStop(random, anomaly, latencyUs, waitUs);
             break;
         case LineAnomaly::Kind::busy:
             anomaly.frame = static_cast<int>(uniform(random, 0, rowCount - 2));  // the row after which
@@ -193,15 +200,9 @@ Script makeScript(std::uint64_t seed)
             anomaly.amountUs = chance(random, 15) ? 0 : logUniform(random, 100, 20 * (latencyUs + waitUs));
             break;
         case LineAnomaly::Kind::noise:
-            anomaly.length = static_cast<int>(uniform(random, 1, 200));
-            anomaly.amountUs = uniform(random, 0, 2 * latencyUs + waitUs);
-            break;
         case LineAnomaly::Kind::other:
-            anomaly.amountUs = uniform(random, 0, 2 * latencyUs + waitUs);
-            break;
         case LineAnomaly::Kind::stop:
-            anomaly.amountUs = uniform(random, 0, 2 * std::max(latencyUs, waitUs));
-            anomaly.lengthUs = logUniform(random, 20'000, 60'000'000);
+            drawNoiseOtherOrStop(random, anomaly, latencyUs, waitUs);
             break;
         case LineAnomaly::Kind::busy:
             anomaly.frame = static_cast<int>(uniform(random, 0, rowCount - 2));  // the row after which

@@ -235,13 +235,19 @@ TEST_F(RequestEngine, ReadRepliesWithoutTheRequestedDataFailAndAreRetried)
         {1, "01 02 00", "Число байт данных в ответе не соответствует запросу: 0 вместо 1"},
     };
     constexpr std::uint16_t untouched = 0xBEEF;
+    // Not at once: a reply already waiting when a busy machine wakes after sending its frame may have
+    // begun before the frame was out, and is rightly in doubt.
+    device.setAnswerDelay(20);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         device.queueFault(Fault::replaceWith(hexBytes(c.reply)), 3);
-        const Outcome outcome = run(false, c.table, untouched);
+        Outcome outcome = run(false, c.table, untouched);
         EXPECT_EQ(outcome.status, statusMalformedReply);
         EXPECT_EQ(outcome.requests, 3u);
         EXPECT_EQ(modbusRequest.values[0], untouched);
+        // The read's last word may take long enough to show, on a busy machine.
+        if (!outcome.trace.empty() && outcome.trace.back() == quietWaitLine)
+            outcome.trace.pop_back();
         const std::string function = c.table == 4 ? "03" : c.table == 3 ? "04" : c.table == 1 ? "02" : "01";
         EXPECT_EQ(outcome.trace, repeated(3, frameWithCrc("01 " + function + " 00 0A 00 01"),
                                           {"Ответ через # мс: " + frameWithCrc(c.reply), "Проверка CRC16 OK", c.why}));
