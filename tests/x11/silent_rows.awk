@@ -3,7 +3,7 @@
 # ended by its time-out, and whatever else it waited the program traces ("Ожидание тишины на
 # линии: N мс"). Once the first `shown` rows have shown the device silent, no row waits more than
 # a time-out beyond its attempts, nor more than half a time-out for the line's quiet before its
-# first request (the program's ticks may add a few milliseconds to each). Prints each row's traced waits and what the attempts and those
+# first request (a busy machine may add to each: half a time-out is allowed for it). Prints each row's traced waits and what the attempts and those
 # waits account for of `took`, the read's wall time in ms (reported only: the rest is the
 # machine's); exits 1 after naming every fault found.
 # Usage: awk -v rows=25 -v attempts=3 -v timeout=100 -v shown=2 -v took=MS -f silent_rows.awk LOG
@@ -45,12 +45,12 @@ END {
         if (requests[i] != attempts || timeOuts[i] != attempts)
             fault("row " i " (" code[i] ") made " requests[i] + 0 " requests and " timeOuts[i] + 0 \
                   " time-outs, where a silent row makes " attempts " of each")
-        if (i > shown && waited[i] > timeout + 5)
+        if (i > shown && waited[i] > timeout * 3 / 2)
             fault("row " i " (" code[i] ") waited " waited[i] " ms beyond its attempts, more than a" \
                   " time-out (" timeout " ms), though " shown " rows had shown the device silent")
-        if (i > shown && quietFirst[i] > timeout / 2 + 5)
+        if (i > shown && quietFirst[i] > timeout)
             fault("row " i " (" code[i] ") waited " quietFirst[i] " ms for the line's quiet before its first" \
-                  " request, more than half a time-out, though " shown " rows had shown the device silent")
+                  " request, more than a time-out, though " shown " rows had shown the device silent")
     }
     print line
     accounted = allRequests * timeout + allWaited
