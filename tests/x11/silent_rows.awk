@@ -2,7 +2,7 @@
 # log from the click on): each row ("Читаем параметр: ...") costs its attempts, each a request
 # ended by its time-out, and whatever else it waited the program traces ("Ожидание тишины на
 # линии: N мс"). Once the first `shown` rows have shown the device silent, no row waits more than
-# a time-out beyond its attempts, nor more than half a time-out for the line's quiet before its
+# a time-out beyond its attempts, nor more than a time-out for the line's quiet before its
 # first request (a busy machine may add to each: half a time-out is allowed for it). Prints each row's traced waits and what the attempts and those
 # waits account for of `took`, the read's wall time in ms (reported only: the rest is the
 # machine's); exits 1 after naming every fault found.
