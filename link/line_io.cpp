@@ -86,6 +86,8 @@ CollectedReply collectUntilSilenceInto(std::uint8_t* into, int size, std::int64_
             // silence limit ends it then.
             if (reply.length != before || reply.overflow != overflowBefore) {
                 lastByte = linePort().nowUs();
+                if (reply.length != before)
+                    reply.arrivals.push_back({before, lastByte});
                 continue;
             }
         }
@@ -109,6 +111,8 @@ CollectedReply collectLinesInto(std::uint8_t* into, int size, std::int64_t gapMs
             const int from = reply.length;
             reply.length += readInto(into, size, reply.length, waiting, reply.overflow);
             lastByte = linePort().nowUs();
+            if (reply.length != from)
+                reply.arrivals.push_back({from, lastByte});
             lineEnded = std::find(into + from, into + reply.length, '\n') != into + reply.length;
             // A full buffer is over-long anyway; the rest would only be dropped.
             if (reply.overflow)
@@ -126,18 +130,27 @@ CollectedReply collectLinesInto(std::uint8_t* into, int size, std::int64_t gapMs
 
 }  // namespace
 
-void sendFrame(const std::uint8_t* frame, int length)
+FrameTimes sendFrame(const std::uint8_t* frame, int length)
 {
-    if (length <= 0)
-        return;
-    linePort().write(frame, static_cast<std::size_t>(length));
-    const std::int64_t start = linePort().nowUs() / 1000;
-    while (linePort().bytesWaitingOut() > 0 && !linePort().lost()
-           && linePort().nowUs() / 1000 - start <= drainLimitMs) {
-        lookDueUs = linePort().nowUs() + 100;
-        linePort().sleepUs(100);
+    // Each look at the line follows the time the frame was seen going: seen quiet, the line was
+    // quiet when it went.
+    FrameTimes times;
+    times.goingUs = linePort().nowUs();
+    lineQuietNow();
+    if (length > 0) {
+        linePort().write(frame, static_cast<std::size_t>(length));
+        const std::int64_t start = linePort().nowUs() / 1000;
+        while (linePort().bytesWaitingOut() > 0 && !linePort().lost()
+               && linePort().nowUs() / 1000 - start <= drainLimitMs) {
+            times.goingUs = linePort().nowUs();
+            lineQuietNow();
+            lookDueUs = linePort().nowUs() + 100;
+            linePort().sleepUs(100);
+        }
     }
     lineQuietNow();
+    times.goneUs = linePort().nowUs();
+    return times;
 }
 
 bool awaitByteUntil(std::int64_t deadlineUs)

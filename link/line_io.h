@@ -6,14 +6,30 @@
 // ends every wait at once: nothing more can come (linePort().lost() tells the caller).
 
 #include <cstdint>
+#include <vector>
+
+// The bytes from `offset` on were read at `readUs`: they came after the read before.
+struct ByteArrival {
+    int offset = 0;
+    std::int64_t readUs = 0;
+};
 
 struct CollectedReply {
     int length = 0;          // bytes stored in incomingBuffer from position 0
     bool overflow = false;   // more bytes arrived than the buffer holds
+    std::vector<ByteArrival> arrivals;  // one for each read that stored bytes, in order
 };
 
-// Writes the frame and waits until the driver has sent it (or the port is gone).
-void sendFrame(const std::uint8_t* frame, int length);
+// When a frame left: still going out when last looked at (`goingUs`, or when it was handed over),
+// gone by `goneUs`. Apart by more than a wake-up only when the program was kept from running.
+struct FrameTimes {
+    std::int64_t goingUs = 0;
+    std::int64_t goneUs = 0;
+};
+
+// Writes the frame and waits until the driver has sent it (or the port is gone). The line is looked
+// at before the frame and while it goes out: a reply seen then began before the device had it.
+FrameTimes sendFrame(const std::uint8_t* frame, int length);
 
 // RTU: takes what is waiting, then collects until more than `silenceMs` pass without a new byte.
 CollectedReply collectUntilSilence(std::int64_t silenceMs);

@@ -45,6 +45,9 @@ constexpr int mostAsksAgain = 2;
 
 std::int64_t silenceLimitMs() { return 230400 / std::max<std::uint32_t>(portBaud, 1); }
 
+// A byte's time on the line, at the least (ten bits, no parity).
+std::int64_t byteOnLineUs() { return std::int64_t{10'000'000} / std::max<std::uint32_t>(portBaud, 1); }
+
 // ASCII replies end at their line feed, or when the line falls silent for longer than the reply
 // time-out.
 std::int64_t asciiGapMs() { return std::max<std::int64_t>(waitTimer, silenceLimitMs()); }
@@ -126,7 +129,7 @@ ReplyCheck checkOwnReply(Exchange& exchange, const std::uint8_t* bytes, int leng
     std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
     std::copy(bytes, bytes + length, incomingBuffer);
     traceReply(exchange, replyMs, shownBytes(exchange, bytes, length));
-    const CollectedReply reply{length, false};
+    const CollectedReply reply{length, false, {}};
     const ReplyCheck result = exchange.ascii ? checkAsciiReply(exchange.direction, exchange.body.data(), reply)
                                              : checkRtuReply(exchange.direction, reply);
     if (!exchange.settled && (result.success || result.noFurtherAttempt)) {
@@ -161,6 +164,8 @@ bool isAnotherDevicesFrame(const Exchange& exchange, const std::uint8_t* frame, 
 // One burst off the line, split into what it holds.
 struct Burst {
     std::array<std::uint8_t, linkBufferSize> bytes{};
+    int length = 0;
+    std::vector<ByteArrival> arrivals;
     std::vector<BurstPiece> pieces;
 
     bool holdsReply() const
@@ -175,6 +180,8 @@ Burst collectBurst(const Exchange& exchange)
                                                     : collectUntilSilence(silenceLimitMs());
     Burst burst;
     std::copy(incomingBuffer, incomingBuffer + collected.length, burst.bytes.begin());
+    burst.length = collected.length;
+    burst.arrivals = collected.arrivals;
     burst.pieces = exchange.ascii ? splitAsciiBurst(burst.bytes.data(), collected.length, exchange.expected)
                                   : splitRtuBurst(burst.bytes.data(), collected.length, exchange.expected);
     return burst;
@@ -186,12 +193,26 @@ enum class Listening {
     BeforeFrame,  // nothing was ever asked on the port: what waits is stale, dropped unseen
 };
 
-// A piece further into a burst came as much later as the bytes before it took on the line.
-ReplyTime pieceTime(const ReplyTime& burst, const BurstPiece& piece)
+// A piece further into a burst came at least as much later as the bytes before it took on the line,
+// and, where a later read brought it, after the read before that one and by the time the bytes
+// behind it in that read had come. Brought after a gap, it begins a burst of its own.
+ReplyTime pieceTime(const ReplyTime& burstTime, const Burst& burst, const BurstPiece& piece)
 {
-    const std::int64_t byteUs = std::int64_t{10'000'000} / std::max<std::uint32_t>(portBaud, 1);
+    const std::int64_t byteUs = byteOnLineUs();
     const std::int64_t laterUs = piece.offset * byteUs;
-    return {burst.afterUs + laterUs, burst.heardUs + laterUs, burst.heardUs, burst.listenedSinceUs};
+    ReplyTime time{burstTime.afterUs + laterUs, burstTime.heardUs + laterUs, burstTime.heardUs, burstTime.listenedSinceUs};
+    const auto read = std::find_if(burst.arrivals.rbegin(), burst.arrivals.rend(),
+                                   [&](const ByteArrival& a) { return a.offset <= piece.offset; });
+    if (read == burst.arrivals.rend() || std::next(read) == burst.arrivals.rend())
+        return time;  // the burst's first read
+    const std::int64_t readBeforeUs = std::next(read)->readUs;
+    const int readEnd = read == burst.arrivals.rbegin() ? burst.length : std::prev(read)->offset;
+    time.afterUs = std::max(time.afterUs, readBeforeUs);
+    time.heardUs = std::clamp(read->readUs - (readEnd - 1 - piece.offset) * byteUs, time.afterUs, read->readUs);
+    time.heardUs = std::min(std::max(time.heardUs, burstTime.heardUs + laterUs), read->readUs);
+    if (piece.offset == read->offset && time.heardUs - readBeforeUs > ReplyTime::liveWithinUs)
+        time.burstUs = time.heardUs;
+    return time;
 }
 
 // Each part of a burst that came at `time`, dealt with, after what was `heard` before it.
@@ -208,8 +229,9 @@ Heard takeBurst(Exchange& exchange, const Burst& burst, const ReplyTime& time, L
         }
         const std::string shown = shownBytes(exchange, at, piece.length);
         if (listening == Listening::Aside || heard.doubt) {
-            lineAnswers.heardAside(pieceTime(time, piece));
-            const std::int64_t replyMs = (time.heardUs - lineAnswers.lastFrameSentUs()) / 1000;
+            const ReplyTime pieceAt = pieceTime(time, burst, piece);
+            lineAnswers.heardAside(pieceAt);
+            const std::int64_t replyMs = (pieceAt.heardUs - lineAnswers.lastFrameSentUs()) / 1000;
             if (lineAnswers.framesSent() == 0)
                 traceLine("Ответ на прежний запрос через " + std::to_string(replyMs) + " мс: " + shown);
             else
@@ -225,7 +247,7 @@ Heard takeBurst(Exchange& exchange, const Burst& burst, const ReplyTime& time, L
         }
         ReplyForm form = exchange.ascii ? asciiReplyForm(at, piece.length) : rtuReplyForm(at, piece.length);
         form.intact = piece.kind == BurstPiece::Kind::Frame;
-        const NotedReply noted = lineAnswers.noteReply(pieceTime(time, piece), form);
+        const NotedReply noted = lineAnswers.noteReply(pieceTime(time, burst, piece), form);
         switch (noted.pairing) {
         case Pairing::Own:
         case Pairing::OtherForm:
@@ -360,9 +382,9 @@ Heard attempt(Exchange& exchange, int number, int rtuLength)
     }
     traceLine("Запрос " + std::to_string(number) + ": " + shown);
     std::fill(incomingBuffer, incomingBuffer + linkBufferSize, std::uint8_t{0});
-    sendFrame(outgoingBuffer, length);
-    const std::int64_t sentUs = linePort().nowUs();
-    lineAnswers.frameSent(sentUs);
+    const FrameTimes sent = sendFrame(outgoingBuffer, length);
+    const std::int64_t sentUs = sent.goneUs;
+    lineAnswers.frameSent(sentUs, sent.goingUs);
     const std::int64_t timeOutUs = sentUs + std::int64_t{waitTimer} * 1000;
     for (;;) {
         const std::optional<ReplyTime> time = awaitBurst(timeOutUs);

@@ -138,9 +138,11 @@ void OwedAnswers::ask(std::int64_t nowUs, const QuestionForm& asked, std::int32_
     replyUs = std::max<std::int64_t>(replyTakesUs, 0);
 }
 
-void OwedAnswers::frameSent(std::int64_t nowUs)
+void OwedAnswers::frameSent(std::int64_t nowUs, std::optional<std::int64_t> goingUs)
 {
-    Frame frame{nowUs, 0, 0, replies == framesSent() && givenUpFrames.empty() && !pending, false};
+    Frame frame{.sentUs = nowUs,
+                .goingUs = std::min(goingUs.value_or(nowUs), nowUs),
+                .alone = replies == framesSent() && givenUpFrames.empty() && !pending};
     const std::int64_t answerUs = answerTimeUs();
     // Nothing known: every frame is awaited as long as the whole wait from the first. Known: each its
     // answer time after its turn, one request at a time.
@@ -156,7 +158,9 @@ void OwedAnswers::frameSent(std::int64_t nowUs)
     else
         frame.deadlineUs = std::max(frame.deadlineUs, nowUs + 2 * timeOutUs);
     frames.push_back(frame);
+    frameBeforeLastUs = lastFrameUs;
     lastFrameUs = nowUs;
+    lastFrameGoingUs = frame.goingUs;
 }
 
 void OwedAnswers::otherFrameHeard() { ++othersHeard; }
@@ -214,16 +218,18 @@ std::int64_t OwedAnswers::lineFreeUs() const
 
 OwedAnswers::Fit OwedAnswers::fitsNextFrame(const ReplyTime& time) const
 {
-    const std::int64_t frameUs = frames[static_cast<std::size_t>(replies)].sentUs;
-    // Its bytes were waiting as the frame went out whole: it began before the device had the frame.
-    if (time.afterUs < frameUs - finestTimeUs / 2)
-        return Fit::No;
+    const Frame& frame = frames[static_cast<std::size_t>(replies)];
+    const std::int64_t frameUs = frame.sentUs;
+    // Seen while the frame was still going out: it began before the device had the frame. (Seen only
+    // once it was gone, by a program kept from running, it may have begun after.)
+    if (time.afterUs < frame.goingUs)
+        return Fit::Before;
     const std::int64_t soonest = soonestAnswerUs();
     // Read as it came, its time is known to within a wake-up.
     const std::int64_t earliestUs = time.live() ? std::max(time.afterUs, time.heardUs - finestTimeUs) : time.afterUs;
     if (earliestUs - frameUs >= soonest)
         return Fit::Sure;
-    return time.heardUs - frameUs >= soonest ? Fit::Maybe : Fit::No;
+    return time.heardUs - frame.goingUs >= soonest ? Fit::Maybe : Fit::No;
 }
 
 std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyForm)
@@ -250,7 +256,8 @@ void OwedAnswers::learn(const Frame& frame, const ReplyTime& time)
     // Only a span the program listened to throughout says how long the device took, and only where
     // the reply was read soon enough after it came to tell: within a wake-up, or an eighth of the span.
     const std::int64_t spanUs = time.heardUs - frame.sentUs;
-    if ((!time.live() && time.heardUs - time.afterUs > spanUs / 8) || frame.sentUs < time.listenedSinceUs)
+    if ((!time.live() && time.heardUs - time.afterUs > spanUs / 8) || frame.sentUs < time.listenedSinceUs
+        || frame.sentUs - frame.goingUs > ReplyTime::liveWithinUs)
         return;
     const std::int64_t tookUs = time.heardUs - frame.sentUs;
     if (!frame.alone) {
@@ -389,13 +396,15 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     // While a reply waits for the line's quiet, only the answers its request's other frames are owed
     // may come: a late device answers each attempt in turn.
     if (pending) {
-        if (fit == Fit::No)
+        if (fit != Fit::Maybe && fit != Fit::Sure)
             return inDoubt(Pairing::Doubtful);
         confirmUntilUs = std::max(confirmUntilUs, time.heardUs + replyUs + answerTimeUs());
         return {Pairing::OwnOnceQuiet, count(time, replyForm)};
     }
     // Sooner than the device answers: in doubt, but it still shows how soon the device may answer
     // now (it may have got quicker: once it has so answered twice, that is its pace).
+    if (fit == Fit::Before)
+        return inDoubt(Pairing::Doubtful);
     if (fit == Fit::No) {
         if (counted == 0)
             learn(frames.front(), time);
@@ -477,8 +486,10 @@ void OwedAnswers::heardAside(const ReplyTime& time)
 void OwedAnswers::learnFromUnplaced(const ReplyTime& time)
 {
     // A reply no frame can be shown to own shows the device is at least as slow as the time since
-    // the last frame before it.
-    Frame from{lastFrameUs, 0, 0, false, false};
+    // the last frame before it: the one before the last, where it began before the last was out.
+    const bool beganBeforeLast = time.afterUs < lastFrameGoingUs;
+    const Frame from = beganBeforeLast ? Frame{.sentUs = frameBeforeLastUs, .goingUs = frameBeforeLastUs}
+                                       : Frame{.sentUs = lastFrameUs, .goingUs = lastFrameGoingUs};
     if (from.sentUs >= 0 && time.heardUs > from.sentUs)
         learn(from, time);
 }

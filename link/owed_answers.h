@@ -50,8 +50,8 @@
 //    one of no request's form is the device's answer, shown as what is wrong with the attempt. Every attempt asks the same: a whole answer that says otherwise than the first is not
 //    the request's.
 // 2. Time. Replies answer the request's frames in turn: one is the next unanswered frame's only where
-//    it came no sooner after it than the soonest answer (its bytes not already waiting as the frame
-//    went out). Sooner, it is an earlier frame's answer or a copy, and the line is in doubt. A write's
+//    it came no sooner after it than the soonest answer (and was not seen while the frame was still
+//    going out). Sooner, it is an earlier frame's answer or a copy, and the line is in doubt. A write's
 //    echo that no request of the last few could have is the request's own whenever it came.
 // 3. A read's last word. After a read has its answer, the next frame waits until the read's last
 //    frame is past its answer time less the soonest answer: should the reply taken have been a copy,
@@ -71,13 +71,17 @@
 //    request is asked again. A reply sooner than the soonest answer still counts among the answers
 //    the pace is read from: a device that got quicker is followed once it has so answered twice.
 // A reply read while the program was not listening (stopped, busy) came some time between when the
-// line was last seen quiet and when it was read: it is judged by both ends, and teaches no pace.
+// line was last seen quiet and when it was read: it is judged by both ends, and teaches no pace. So
+// does a frame: it left between the last look that saw it going out and the first that saw it gone.
+// A reply no frame can be shown to own (set aside, or heard with nothing owed) shows the device at
+// least as slow as the time since the last frame out before it began.
 // Queries change nothing: time moves the record on in `advance`. No clock and no port: every time is
 // given, so every rule can be tried at any time.
 
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <vector>
 
 // What a reply's bytes say of the request it answers.
@@ -137,7 +141,8 @@ public:
     // A new request at `nowUs`, of `attempts` of `waitTimerMs` each at most, whose reply takes
     // `replyTakesUs` on the line. What the one before still owed is given up.
     void ask(std::int64_t nowUs, const QuestionForm& form, std::int32_t waitTimerMs, int attempts, std::int64_t replyTakesUs);
-    void frameSent(std::int64_t nowUs);
+    // `goingUs`: when it was last seen still going out (a program kept from running knows no better).
+    void frameSent(std::int64_t nowUs, std::optional<std::int64_t> goingUs = std::nullopt);
     // A whole frame of another address: it answers none of ours, but where one met each frame and
     // nothing is known of this device, it may be set to that address: its frames are then owed no
     // longer than their attempts.
@@ -196,7 +201,8 @@ public:
 
 private:
     struct Frame {
-        std::int64_t sentUs = 0;
+        std::int64_t sentUs = 0;      // gone by then
+        std::int64_t goingUs = 0;     // still going out then: it left between the two
         std::int64_t latestUs = 0;    // its own answer comes by then
         std::int64_t deadlineUs = 0;  // owed until then; once given up on, its answer may come until then
         // Sent with nothing else owed on the line: its answer's time is the device's alone, with no
@@ -204,7 +210,9 @@ private:
         bool alone = false;
         bool learned = false;  // given up on: a reply since has shown how long it may have taken
     };
-    enum class Fit { No, Maybe, Sure };
+    // Before: it began before the frame was out (it teaches nothing of the frame's answer); No: sooner
+    // after it than the device answers.
+    enum class Fit { Before, No, Maybe, Sure };
     // How a reply fits the next unanswered frame by its time: sure where even the earliest it can
     // have come fits, maybe where only the latest does.
     Fit fitsNextFrame(const ReplyTime& time) const;
@@ -257,6 +265,8 @@ private:
     // The line.
     std::deque<QuestionForm> earlierForms;  // of the requests before it, latest first
     std::int64_t lastFrameUs = -1;
+    std::int64_t lastFrameGoingUs = -1;  // ... when it was last seen still going out
+    std::int64_t frameBeforeLastUs = -1;
     std::int64_t lastHeardUs = -1;  // the last reply heard, counted or not
     std::int64_t replyBeforeUs = -1;  // ... before the one in hand
     bool doubt = false;

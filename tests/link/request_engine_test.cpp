@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "description/description_store.h"
+#include "link/line_port.h"
 #include "link/line_settings.h"
 #include "link/modbus_engine.h"
 #include "link/modbus_request.h"
@@ -614,6 +615,61 @@ TEST_F(RequestEngine, AnswersThatWaitedWhileTheProgramWasBusyAreEachTheAnswerThe
     EXPECT_EQ(next.trace.back(), "Проверка CRC16 OK");
 }
 
+// The program's port, but the program is kept from running after each frame until the device's
+// whole answer waits on the line, as a busy machine may keep it.
+class DeafAfterEachFrame final : public LinePort {
+public:
+    explicit DeafAfterEachFrame(LinePort& port, int replyBytes) : real(port), replyBytes(replyBytes) {}
+    std::int64_t nowUs() override { return real.nowUs(); }
+    void sleepUs(std::int64_t us) override { real.sleepUs(us); }
+    bool isOpen() override { return real.isOpen(); }
+    bool checkForLoss() override { return real.checkForLoss(); }
+    bool lost() override { return real.lost(); }
+    int bytesWaitingIn() override { return real.bytesWaitingIn(); }
+    int bytesWaitingOut() override { return real.bytesWaitingOut(); }
+    int read(std::uint8_t* into, std::size_t capacity) override { return real.read(into, capacity); }
+    bool waitForAnyInput(std::int64_t us) override { return real.waitForAnyInput(us); }
+    int write(const std::uint8_t* bytes, std::size_t length) override
+    {
+        const int written = real.write(bytes, length);
+        for (const std::int64_t until = real.nowUs() + 2'000'000; real.bytesWaitingIn() < replyBytes && real.nowUs() < until;)
+            real.sleepUs(1'000);
+        real.sleepUs(5'000);  // and a little longer
+        return written;
+    }
+
+private:
+    LinePort& real;
+    int replyBytes;
+};
+
+// An answer that came while the program was kept from running after its frame had gone out began
+// after the frame, for all the program can tell: it is the frame's own, whatever the device's pace.
+TEST_F(RequestEngine, AnAnswerAlreadyWaitingWhenTheProgramWakesAfterItsFrameIsItsOwn)
+{
+    waitTimer = 200;
+    repeatCount = 2;
+    for (const int latencyMs : {0, 20, 60}) {
+        device.setAnswerLatency(latencyMs);
+        for (int known = 0; known < 3; ++known)
+            ASSERT_EQ(run(false).status, statusGood) << latencyMs;  // the device's pace is known
+        DeafAfterEachFrame deaf(linePort(), 7);
+        useLinePort(&deaf);
+        const Outcome read = run(false);
+        useLinePort(nullptr);
+        EXPECT_EQ(read.status, statusGood) << latencyMs;
+        EXPECT_EQ(modbusRequest.values[0], 42);
+        EXPECT_EQ(read.requests, 1u) << latencyMs;
+        // Its time unknown, it may be taken once the line has stayed quiet after it.
+        Lines trace = read.trace;
+        if (!trace.empty() && trace.back() == quietWaitLine)
+            trace.pop_back();
+        EXPECT_EQ(trace, (Lines{"Запрос 1: " + readRequest, "Ответ через # мс: " + frameWithCrc("01 03 02 00 2A"),
+                                "Проверка CRC16 OK"}))
+            << latencyMs;
+    }
+}
+
 TEST_F(RequestEngine, WritesToReadOnlyTablesFailWithoutBeingSent)
 {
     for (std::uint16_t table : {1, 3}) {
@@ -856,6 +912,26 @@ TEST_F(AsciiRequestEngine, AsciiFramesCarryTheSameRequestsAndReplies)
 
 // Gone before answering, or in the middle of the reply's line (its first bytes well on their way
 // first): the wait for the first byte or for the line end stops there, long time-out or not.
+// Noise, and then, after a pause an ASCII burst holds together, the device's answer: the answer is
+// timed from when it came, not as though it had followed the noise back to back.
+TEST_F(AsciiRequestEngine, AnAnswerAPauseAfterNoiseInOneBurstIsTimedFromWhenItCame)
+{
+    connectInAscii();
+    waitTimer = 600;
+    repeatCount = 1;
+    Fault noiseThenAnswer = Fault::dribble(120, 4);
+    noiseThenAnswer.garbageBefore = {'x', 'x', 'x', 'x'};
+    device.queueFault(noiseThenAnswer);
+    const std::size_t mark = traceLines().size();
+    modbusRead();
+    EXPECT_EQ(modbusRequest.status, statusGood);
+    EXPECT_EQ(modbusRequest.values[0], 42);
+    const std::vector<std::string> lines = traceSince(mark);
+    const auto answer = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("Ответ через "); });
+    ASSERT_NE(answer, lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_GE(std::stoi(answer->substr(std::string("Ответ через ").size())), 120) << *answer;
+}
+
 TEST_F(AsciiRequestEngine, ALostPortEndsTheRequestAtOnce)
 {
     Fault midLine = Fault::vanish(6);
