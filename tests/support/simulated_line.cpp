@@ -43,7 +43,7 @@ const char* anomalyKindName(LineAnomaly::Kind kind)
 
 SimulatedLine::SimulatedLine(LineSetup setup)
     : script(std::move(setup)),
-      random(script.seed),
+      machine(script.seed),
       byteTimeUs((script.parity ? 11 : 10) * 1'000'000 / static_cast<std::int64_t>(std::max<std::uint32_t>(script.baud, 1)))
 {
 }
@@ -75,18 +75,18 @@ void SimulatedLine::landLate(std::int64_t wakeUs, std::int64_t lateUs)
 
 std::int64_t SimulatedLine::wakeUpLatenessUs()
 {
-    if (random() % busyWakeShare == 0)
-        return static_cast<std::int64_t>(random() % busyLatenessUs);
-    return static_cast<std::int64_t>(random() % usualLatenessUs);
+    if (machine() % busyWakeShare == 0)
+        return static_cast<std::int64_t>(machine() % busyLatenessUs);
+    return static_cast<std::int64_t>(machine() % usualLatenessUs);
 }
 
 std::int64_t SimulatedLine::nowUs()
 {
-    landLate(now, 1 + static_cast<std::int64_t>(random() % 5));
+    landLate(now, 1 + static_cast<std::int64_t>(machine() % 5));
     return now;
 }
 
-void SimulatedLine::sleepUs(std::int64_t us) { landLate(now + std::max<std::int64_t>(us, 0), static_cast<std::int64_t>(random() % 50)); }
+void SimulatedLine::sleepUs(std::int64_t us) { landLate(now + std::max<std::int64_t>(us, 0), static_cast<std::int64_t>(machine() % 50)); }
 
 void SimulatedLine::programBusy(std::int64_t us) { land(now + std::max<std::int64_t>(us, 0)); }
 
@@ -151,6 +151,9 @@ int SimulatedLine::write(const std::uint8_t* bytes, std::size_t length)
     outFreeUs = start + static_cast<std::int64_t>(length) * byteTimeUs;
     sent.push_back({row, outFreeUs, bodyOf(bytes, length), false});
     deviceTakes(static_cast<int>(sent.size()) - 1);
+    // Now and then the program is kept from running as its frame goes out.
+    if (machine() % busyWakeShare == 0)
+        landLate(now, static_cast<std::int64_t>(machine() % busyLatenessUs));
     return static_cast<int>(length);
 }
 
@@ -208,6 +211,22 @@ std::vector<std::uint8_t> SimulatedLine::answerTo(const std::vector<std::uint8_t
     }
 }
 
+std::uint64_t SimulatedLine::Draws::operator()()
+{
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+SimulatedLine::Draws SimulatedLine::deviceDrawsFor(int index) const
+{
+    Draws mix{script.seed};
+    Draws draws{mix() ^ static_cast<std::uint64_t>(static_cast<std::int64_t>(index))};
+    draws();
+    return draws;
+}
+
 std::int64_t SimulatedLine::answerLatencyUs(int index)
 {
     std::int64_t latencyUs = script.latencyUs;
@@ -219,7 +238,8 @@ std::int64_t SimulatedLine::answerLatencyUs(int index)
         }
     if (jitterUs <= 0)
         return latencyUs;
-    const std::int64_t swing = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(2 * jitterUs + 1)) - jitterUs;
+    Draws draws = deviceDrawsFor(index);
+    const std::int64_t swing = static_cast<std::int64_t>(draws() % static_cast<std::uint64_t>(2 * jitterUs + 1)) - jitterUs;
     return std::max<std::int64_t>(latencyUs + swing, 500);
 }
 
@@ -253,6 +273,7 @@ std::int64_t SimulatedLine::transmit(std::int64_t desiredUs, std::vector<std::ui
 void SimulatedLine::deviceTakes(int index)
 {
     SentFrame& frame = sent[static_cast<std::size_t>(index)];
+    Draws random = deviceDrawsFor(-1 - index);  // its noise and other addresses' frames
     std::int64_t extraUs = 0;
     std::vector<LineAnomaly*> copies;
     for (LineAnomaly& anomaly : script.anomalies) {

@@ -151,7 +151,15 @@ private:
     std::int64_t answerLatencyUs(int index);
 
     LineSetup script;
-    std::mt19937_64 random;
+    // The machine's draws (wake-ups, the clock's own steps) come in the order the program calls;
+    // the device's are drawn for each frame from the seed alone, so that a program that reads the
+    // clock more or less often meets the same device.
+    std::mt19937_64 machine;
+    struct Draws {  // splitmix64: cheap to start afresh for every frame
+        std::uint64_t state;
+        std::uint64_t operator()();
+    };
+    Draws deviceDrawsFor(int index) const;
     std::int64_t byteTimeUs;
     std::int64_t now = 0;
     long calls = 0;
