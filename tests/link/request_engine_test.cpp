@@ -341,14 +341,15 @@ TEST_F(RequestEngine, AnEchoOfAnotherWriteIsNotASuccessfulWrite)
 // A reply, garbled or an exception, is the device's answer to its attempt: a request whose every
 // frame was answered owes nothing, and leaves the line once a read's last word is over (an answer
 // time after its last frame), never waiting out its frames' time-outs, however late the device.
-// (The time-out is five times the device's delay here, so that the two cannot be confused.) The device first
-// shows a pace twice as quick: a busy machine may delay any one answer by a good part of a second,
-// and a later answer sooner than the device has ever answered is rightly in doubt.
+// (The time-out is five times the device's delay here, so that the two cannot be confused.) The
+// device first shows a pace a quarter quicker: a busy machine may delay any one answer by a good part
+// of a second, and a later answer sooner than the device has ever answered is rightly in doubt, while
+// one far later than it has shown may be an earlier frame's, awaited for the whole wait.
 TEST_F(RequestEngine, ARequestWhoseEveryFrameWasAnsweredEndsWithItsLastAnswer)
 {
     useStandardExceptionRow();
     constexpr int delayMs = 1000;
-    device.setAnswerDelay(delayMs / 2);
+    device.setAnswerDelay(delayMs * 3 / 4);
     modbusRequest.deviceAddress = 1;
     modbusRequest.startRegister = 0x000A;
     modbusRequest.registerTable = 4;
