@@ -207,9 +207,9 @@ ReplyTime pieceTime(const ReplyTime& burstTime, const Burst& burst, const BurstP
         return time;  // the burst's first read
     const std::int64_t readBeforeUs = std::next(read)->readUs;
     const int readEnd = read == burst.arrivals.rbegin() ? burst.length : std::prev(read)->offset;
+    const std::int64_t cameByUs = read->readUs - (readEnd - 1 - piece.offset) * byteUs;
     time.afterUs = std::max(time.afterUs, readBeforeUs);
-    time.heardUs = std::clamp(read->readUs - (readEnd - 1 - piece.offset) * byteUs, time.afterUs, read->readUs);
-    time.heardUs = std::min(std::max(time.heardUs, burstTime.heardUs + laterUs), read->readUs);
+    time.heardUs = std::clamp(std::max(cameByUs, time.heardUs), time.afterUs, read->readUs);
     if (piece.offset == read->offset && time.heardUs - readBeforeUs > ReplyTime::liveWithinUs)
         time.burstUs = time.heardUs;
     return time;

@@ -396,15 +396,15 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     // While a reply waits for the line's quiet, only the answers its request's other frames are owed
     // may come: a late device answers each attempt in turn.
     if (pending) {
-        if (fit != Fit::Maybe && fit != Fit::Sure)
+        if (fit == Fit::Before || fit == Fit::No)
             return inDoubt(Pairing::Doubtful);
         confirmUntilUs = std::max(confirmUntilUs, time.heardUs + replyUs + answerTimeUs());
         return {Pairing::OwnOnceQuiet, count(time, replyForm)};
     }
-    // Sooner than the device answers: in doubt, but it still shows how soon the device may answer
-    // now (it may have got quicker: once it has so answered twice, that is its pace).
     if (fit == Fit::Before)
         return inDoubt(Pairing::Doubtful);
+    // Sooner than the device answers: in doubt, but it still shows how soon the device may answer
+    // now (it may have got quicker: once it has so answered twice, that is its pace).
     if (fit == Fit::No) {
         if (counted == 0)
             learn(frames.front(), time);
