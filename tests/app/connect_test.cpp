@@ -126,7 +126,10 @@ TEST_F(Connect, EachFailedIdentificationWarnsLogsAndClosesThePort)
         SCOPED_TRACE(c.name);
         messages.clear();
         device.setHoldingRegister(0x5504, c.identValue);
-        device.queueFault(c.fault, 3);
+        // Every frame Connect may send meets the fault: its three attempts and the two asked again
+        // after a reply in doubt (on a busy machine the device's first answer may come late and a
+        // prompt second one then looks sooner than it answers).
+        device.queueFault(c.fault, 5);
         waitTimer = c.fault.silent ? 60 : 5000;  // only the silent device's attempts are to time out
         connectTo(0);
         ASSERT_EQ(messages.size(), 1u);
