@@ -211,7 +211,7 @@ std::int64_t OwedAnswers::lineFreeUs() const
             fromUs = std::max(fromUs, oddLateHeardUs + replyUs);
             freeUs = std::max(freeUs, frames.front().sentUs + wholeWaitUs());
         }
-        freeUs = std::max(freeUs, fromUs + ownMayTakeUs - soonestAnswerUs());
+        freeUs = std::max(freeUs, fromUs + ownMayTakeUs - (quickerThanSeen ? 0 : soonestAnswerUs()));
     }
     return freeUs;
 }
@@ -248,6 +248,8 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
         oddLateTookUs = tookUs;
         oddLateHeardUs = time.heardUs;
     }
+    if (time.heardUs - frameUs < quickestWhenHeardUs)
+        quickerThanSeen = true;
     return (time.heardUs - frameUs) / 1000;
 }
 
@@ -344,6 +346,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     advance(time.heardUs);
     paceKnownWhenHeard = paceKnown();
     answerWhenHeardUs = answerTimeUs();
+    quickestWhenHeardUs = aloneUs.empty() ? 0 : pace().quick;
     replyBeforeUs = lastHeardUs;
     silentWaits = 0;
     lastHeardUs = std::max(lastHeardUs, time.heardUs);
@@ -457,6 +460,7 @@ void OwedAnswers::forgetFrames()
     counted = 0;
     heardBeforeCountedUs = -1;
     oddLateTookUs = 0;
+    quickerThanSeen = false;
     firstReply = {};
     attemptsOver = false;
     givenUp = false;

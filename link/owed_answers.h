@@ -39,7 +39,8 @@
 // | a read's last word `lineFreeUs` | max(last frame, reply heard before the first taken) + answer |
 // |                                 | time - soonest. A reply taken that took t > mayTake(answer   |
 // |                                 | time then): also (that reply + r) + mayTake(t) - soonest,    |
-// |                                 | and first frame + whole wait                                 |
+// |                                 | and first frame + whole wait. One taken sooner after its     |
+// |                                 | frame than the quickest of the last 8: without - soonest     |
 // | quiet before asking             | max(doubt began, last reply, last frame) + quiet; a line that |
 // |                                 | never falls quiet is given (frames unanswered + 2) * quiet   |
 //
@@ -58,9 +59,11 @@
 //    the read's own answer then comes before the next frame or sooner after it than the device
 //    answers, never where the next request's own answer is due. A reply later than the pace allows
 //    may be an earlier frame's late answer, or the device may have got that slow: the read's own may
-//    then follow it, or come as late as the whole wait. So a copy or a late answer costs the row it
-//    fell on; one that comes within the device's swing after a read's frame, before the frame's own
-//    answer, is taken (nothing a master sees tells them apart).
+//    then follow it, or come as late as the whole wait. A reply sooner after its frame than any of
+//    the device's recent answers may be a copy: the read then waits until its own answer is due,
+//    which, saying otherwise, leaves the line in doubt. So a copy or a late answer costs the row it
+//    fell on only where it comes within the answers the device has shown after a read's frame, before
+//    the frame's own answer: it is taken (nothing a master sees tells them apart).
 // 4. Doubt. A reply nothing is owed, one set aside or one sooner than the soonest answer puts the
 //    line in doubt; so does an answer given up on, while it may still come, and a reply heard back to
 //    back after another as the line carried it (a copy, or an answer each frame its latency after it). In doubt a reply is
@@ -253,6 +256,9 @@ private:
     // The slowest of them, where later than the device's pace then allowed, and when it was heard.
     std::int64_t oddLateTookUs = 0;
     std::int64_t oddLateHeardUs = 0;
+    // One taken sooner after its frame than any recent answer: it may be a copy, and the read's own
+    // answer may yet come.
+    bool quickerThanSeen = false;
     ReplyForm firstReply;
     bool attemptsOver = false;
     bool givenUp = false;  // its frames still unanswered are given up on
@@ -278,6 +284,7 @@ private:
     // The pace as a reply came, before it taught anything.
     bool paceKnownWhenHeard = false;
     std::int64_t answerWhenHeardUs = 0;
+    std::int64_t quickestWhenHeardUs = 0;
     // A reply that waits for the line's quiet.
     bool pending = false;
     std::int64_t confirmUntilUs = 0;

@@ -285,6 +285,41 @@ TEST_F(OwedAnswersTest, AReadsLastWordWaitsForItsOwnAnswerAfterTheReplyHeardBefo
     EXPECT_GE(line.lineFreeUs(), sentUs + ms(90) + line.answerTimeUs() - line.soonestAnswerUs());
 }
 
+// A reply taken sooner after its frame than any of the device's recent answers, though not sooner
+// than it may answer, may be a copy: the read then waits until its own answer is due, and that answer,
+// saying otherwise, leaves the line in doubt. One within the answers seen costs no such wait.
+TEST_F(OwedAnswersTest, AReadTakingAReplyQuickerThanAnyRecentAnswerWaitsUntilItsOwnIsDue)
+{
+    struct Case {
+        const char* name;
+        std::int64_t tookMs;
+        bool waitsForItsOwn;
+    };
+    const Case cases[] = {
+        {"quicker than any seen", 125, true},
+        {"within the answers seen", 150, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.forget();
+        for (std::int64_t tookMs : {140, 190, 150, 180, 135, 170, 160, 185})
+            ASSERT_EQ(oneFrame(tookMs), Pairing::Own);
+        ASSERT_LT(line.soonestAnswerUs(), ms(125));
+        const std::int64_t sentUs = nextFrameUs();
+        line.ask(sentUs, readForm, 120, 1, 0);
+        line.frameSent(sentUs);
+        ASSERT_EQ(line.noteReply(live(sentUs + ms(c.tookMs)), readReply(1)).pairing, Pairing::Own);
+        line.attemptsEnded(sentUs + ms(c.tookMs));
+        const std::int64_t ownDueUs = sentUs + line.answerTimeUs();
+        if (!c.waitsForItsOwn) {
+            EXPECT_LT(line.lineFreeUs(), ownDueUs);
+            continue;
+        }
+        EXPECT_GE(line.lineFreeUs(), ownDueUs);
+        EXPECT_EQ(line.noteReply(live(sentUs + ms(188)), readReply(2)).pairing, Pairing::Doubtful);
+    }
+}
+
 // A reply taken later than any answer at the pace known when it came may be an earlier frame's, or
 // the device got that slow: the read's own answer may come in its whole wait, or after that reply
 // as late as the reply took.
