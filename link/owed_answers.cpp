@@ -211,7 +211,12 @@ std::int64_t OwedAnswers::lineFreeUs() const
             fromUs = std::max(fromUs, oddLateHeardUs + replyUs);
             freeUs = std::max(freeUs, frames.front().sentUs + wholeWaitUs());
         }
-        freeUs = std::max(freeUs, fromUs + ownMayTakeUs - (quickerThanSeen ? 0 : soonestAnswerUs()));
+        // Taken sooner than any recent answer, it may be a copy: the read's own is awaited until it is
+        // due, by the pace known before that reply taught anything too.
+        if (answerBeforeQuickUs > 0)
+            freeUs = std::max(freeUs, fromUs + std::max(ownMayTakeUs, answerBeforeQuickUs));
+        else
+            freeUs = std::max(freeUs, fromUs + ownMayTakeUs - soonestAnswerUs());
     }
     return freeUs;
 }
@@ -249,7 +254,7 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
         oddLateHeardUs = time.heardUs;
     }
     if (time.heardUs - frameUs < quickestWhenHeardUs)
-        quickerThanSeen = true;
+        answerBeforeQuickUs = std::max(answerBeforeQuickUs, answerWhenHeardUs);
     return (time.heardUs - frameUs) / 1000;
 }
 
@@ -460,7 +465,7 @@ void OwedAnswers::forgetFrames()
     counted = 0;
     heardBeforeCountedUs = -1;
     oddLateTookUs = 0;
-    quickerThanSeen = false;
+    answerBeforeQuickUs = 0;
     firstReply = {};
     attemptsOver = false;
     givenUp = false;

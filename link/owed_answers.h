@@ -40,7 +40,8 @@
 // |                                 | time - soonest. A reply taken that took t > mayTake(answer   |
 // |                                 | time then): also (that reply + r) + mayTake(t) - soonest,    |
 // |                                 | and first frame + whole wait. One taken sooner after its     |
-// |                                 | frame than the quickest of the last 8: without - soonest     |
+// |                                 | frame than the quickest of the last 8: without - soonest,    |
+// |                                 | and with the answer time before it taught where longer       |
 // | quiet before asking             | max(doubt began, last reply, last frame) + quiet; a line that |
 // |                                 | never falls quiet is given (frames unanswered + 2) * quiet   |
 //
@@ -60,8 +61,8 @@
 //    answers, never where the next request's own answer is due. A reply later than the pace allows
 //    may be an earlier frame's late answer, or the device may have got that slow: the read's own may
 //    then follow it, or come as late as the whole wait. A reply sooner after its frame than any of
-//    the device's recent answers may be a copy: the read then waits until its own answer is due,
-//    which, saying otherwise, leaves the line in doubt. So a copy or a late answer costs the row it
+//    the device's recent answers may be a copy: the read then waits until its own answer is due, and
+//    that answer, saying otherwise, leaves the line in doubt. So a copy or a late answer costs the row it
 //    fell on only where it comes within the answers the device has shown after a read's frame, before
 //    the frame's own answer: it is taken (nothing a master sees tells them apart).
 // 4. Doubt. A reply nothing is owed, one set aside or one sooner than the soonest answer puts the
@@ -256,9 +257,9 @@ private:
     // The slowest of them, where later than the device's pace then allowed, and when it was heard.
     std::int64_t oddLateTookUs = 0;
     std::int64_t oddLateHeardUs = 0;
-    // One taken sooner after its frame than any recent answer: it may be a copy, and the read's own
-    // answer may yet come.
-    bool quickerThanSeen = false;
+    // Where one was taken sooner after its frame than any recent answer (a copy, maybe: the read's
+    // own answer may yet come), the answer time before it taught anything.
+    std::int64_t answerBeforeQuickUs = 0;
     ReplyForm firstReply;
     bool attemptsOver = false;
     bool givenUp = false;  // its frames still unanswered are given up on

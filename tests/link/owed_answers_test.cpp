@@ -296,27 +296,27 @@ TEST_F(OwedAnswersTest, AReadTakingAReplyQuickerThanAnyRecentAnswerWaitsUntilIts
         bool waitsForItsOwn;
     };
     const Case cases[] = {
-        {"quicker than any seen", 125, true},
-        {"within the answers seen", 150, false},
+        {"quicker than any seen", 140, true},
+        {"within the answers seen", 170, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         line.forget();
-        for (std::int64_t tookMs : {140, 190, 150, 180, 135, 170, 160, 185})
+        for (std::int64_t tookMs : {160, 190, 170, 180, 155, 175, 165, 185})
             ASSERT_EQ(oneFrame(tookMs), Pairing::Own);
-        ASSERT_LT(line.soonestAnswerUs(), ms(125));
+        ASSERT_LT(line.soonestAnswerUs(), ms(140));
         const std::int64_t sentUs = nextFrameUs();
         line.ask(sentUs, readForm, 120, 1, 0);
         line.frameSent(sentUs);
         ASSERT_EQ(line.noteReply(live(sentUs + ms(c.tookMs)), readReply(1)).pairing, Pairing::Own);
         line.attemptsEnded(sentUs + ms(c.tookMs));
-        const std::int64_t ownDueUs = sentUs + line.answerTimeUs();
+        const std::int64_t ownDueUs = sentUs + ms(190);
         if (!c.waitsForItsOwn) {
             EXPECT_LT(line.lineFreeUs(), ownDueUs);
             continue;
         }
         EXPECT_GE(line.lineFreeUs(), ownDueUs);
-        EXPECT_EQ(line.noteReply(live(sentUs + ms(188)), readReply(2)).pairing, Pairing::Doubtful);
+        EXPECT_EQ(line.noteReply(live(sentUs + ms(185)), readReply(2)).pairing, Pairing::Doubtful);
     }
 }
 
