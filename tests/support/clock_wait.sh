@@ -18,13 +18,17 @@ wait_for() {
     done
 }
 
+# The clock in microseconds since the epoch. Bash writes its fraction with the locale's decimal
+# mark, a comma under LANG=ru_RU.UTF-8 (the checks that type on a Russian desktop set it).
+clock_now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+
 # Sets the variable named $1 to the time SECONDS ($2) from now, in microseconds since the epoch.
 clock_after_into() {
     local whole=${2%.*} fraction=0
     [[ "$2" == *.* ]] && fraction=${2#*.}
     printf -v fraction '%-6.6s' "$fraction"
     fraction=${fraction// /0}
-    printf -v "$1" '%s' $((${EPOCHREALTIME/./} + whole * 1000000 + 10#$fraction))
+    printf -v "$1" '%s' $((${EPOCHREALTIME//[!0-9]/} + whole * 1000000 + 10#$fraction))
 }
 
 # Prints the time SECONDS from now in microseconds since the epoch.
@@ -35,4 +39,4 @@ clock_after() {
 }
 
 # True once the clock has passed a time printed by clock_after.
-clock_passed() { [ "${EPOCHREALTIME/./}" -ge "$1" ]; }
+clock_passed() { [ "${EPOCHREALTIME//[!0-9]/}" -ge "$1" ]; }

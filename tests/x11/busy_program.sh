@@ -222,10 +222,11 @@ x11_click_menu_item() {
 # before it to the window seen), and a second at least.
 declare -gA x11_window_up_us=()
 x11_step_up() {
-    local began=${EPOCHREALTIME/./} pause_us
+    local began pause_us
+    began=$(clock_now_us)
     if [ "$X11_GIVE_STATE" = idle ]; then
         x11_wait_until "idle, the window did not come up ($*)" "$@"
-        x11_window_up_us[$*]=$((${EPOCHREALTIME/./} - began))
+        x11_window_up_us[$*]=$(($(clock_now_us) - began))
     else
         x11_wm_passed_input_on
         pause_us=$((2 * ${x11_window_up_us[$*]:-0}))

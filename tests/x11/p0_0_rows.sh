@@ -9,7 +9,7 @@ faults=()
 
 count_since() { tail -c +$((1 + $1)) Paramora.log | grep -ac "$2" || true; }
 log_size() { if [ -e Paramora.log ]; then wc -c <Paramora.log; else echo 0; fi; }
-now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+now_ms() { echo $(($(clock_now_us) / 1000)); }
 
 # P0.0 in the tree: the first subgroup under "Группа P0", which the tree shows opened.
 show_p0_0() {
