@@ -576,7 +576,7 @@ TEST_F(RequestEngine, AnswersBackToBackAreTakenFrameByFrame)
         device.queueFault(Fault::replaceWith(c.line, false));
         const Outcome outcome = run(false);
         EXPECT_EQ(outcome.status, c.status);
-        EXPECT_EQ(outcome.requests, c.requests);
+        EXPECT_EQ(outcome.requests, c.requests) << ::testing::PrintToString(outcome.trace);
         if (c.status == statusGood) {
             EXPECT_EQ(modbusRequest.values[0], 42);
         }
