@@ -19,7 +19,8 @@ wait_for() {
 }
 
 # The clock in microseconds since the epoch. Bash writes its fraction with the locale's decimal
-# mark, a comma under LANG=ru_RU.UTF-8 (the checks that type on a Russian desktop set it).
+# mark, a comma under LANG=ru_RU.UTF-8 (the checks that type on a Russian desktop set it). The
+# waits below read it in place, so that a pass of their loop starts no subshell.
 clock_now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
 
 # Sets the variable named $1 to the time SECONDS ($2) from now, in microseconds since the epoch.
