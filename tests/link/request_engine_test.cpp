@@ -548,7 +548,13 @@ TEST_F(RequestEngine, APromptDeviceWithSilentRegistersAnswersEachOfItsRowsAtOnce
 // the second says the same. Where the first was a copy of an earlier answer, the second is its own.
 TEST_F(RequestEngine, AnswersBackToBackAreTakenFrameByFrame)
 {
-    waitTimer = 60;
+    // A device at a pace far above a busy machine's wake-ups: one answering within a millisecond
+    // is later than its pace whenever the machine is slow to hand its answer on, and such an answer
+    // after the second attempt is timed from the first (the longest it can have taken).
+    waitTimer = 500;
+    device.setAnswerLatency(300);
+    openDevicePort();
+    answerOnceAtTheDevicesPace();
     struct Case {
         const char* name;
         Bytes line;  // the answer to the second attempt, the first having gone unanswered
