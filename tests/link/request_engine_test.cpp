@@ -16,6 +16,7 @@
 #include "link/modbus_engine.h"
 #include "link/modbus_request.h"
 #include "link/modbus_status.h"
+#include "link/owed_answers.h"
 #include "link/request_limits.h"
 #include "link/serial_link.h"
 #include "platform/clock/clock.h"
@@ -342,21 +343,27 @@ TEST_F(RequestEngine, AnEchoOfAnotherWriteIsNotASuccessfulWrite)
 // frame was answered owes nothing, and leaves the line once a read's last word is over (an answer
 // time after its last frame), never waiting out its frames' time-outs, however late the device.
 // (The time-out is five times the device's delay here, so that the two cannot be confused.) The
-// device first shows a pace a quarter quicker: a busy machine may delay any one answer by a good part
-// of a second, and a later answer sooner than the device has ever answered is rightly in doubt, while
-// one far later than it has shown may be an earlier frame's, awaited for the whole wait.
+// device first shows a pace a quarter quicker, on a port opened afresh: a busy machine may delay any
+// one answer by a good part of a second, and a later answer sooner than the device has ever answered
+// is rightly in doubt, while one far later than it has shown may be an earlier frame's, awaited for
+// the whole wait. A machine too busy to time a frame within a wake-up learns nothing from its
+// answer: the device is asked again until its pace is known.
 TEST_F(RequestEngine, ARequestWhoseEveryFrameWasAnsweredEndsWithItsLastAnswer)
 {
     useStandardExceptionRow();
     constexpr int delayMs = 1000;
     device.setAnswerDelay(delayMs * 3 / 4);
+    openDevicePort();
     modbusRequest.deviceAddress = 1;
     modbusRequest.startRegister = 0x000A;
     modbusRequest.registerTable = 4;
     modbusRequest.count = 1;
-    modbusRead();
-    ASSERT_EQ(modbusRequest.status, statusGood);
-    ASSERT_TRUE(device.waitForRequests(1, 5000));
+    for (int read = 0; read < 5 && !lineAnswers.paceKnown(); ++read) {
+        modbusRead();
+        ASSERT_EQ(modbusRequest.status, statusGood);
+    }
+    ASSERT_TRUE(lineAnswers.paceKnown());
+    ASSERT_TRUE(device.waitForRequests(device.requests().size(), 5000));
     device.clearRequests();
     device.setAnswerDelay(delayMs);
     struct Case {
