@@ -36,6 +36,7 @@
 #include "link/port_scan.h"
 #include "link/request_limits.h"
 #include "tests/link/link_test_buffers.h"
+#include "tests/support/attempts_time.h"
 #include "tests/support/device_app_harness.h"
 #include "tests/support/late_devices.h"
 #include "tests/support/paired_rows.h"
@@ -388,17 +389,7 @@ TEST_F(ParameterCommands, ReadAllOfASilentDeviceCostsEachRowItsAttempts)
     for (int row = 0; row < rows; ++row)
         EXPECT_EQ(gui::cellColour(ctl::table, row, column::code), colourFailed) << row;
 
-    // Each row's attempts: from its first request line to its last time-out.
-    std::chrono::steady_clock::duration attempts{};
-    std::chrono::steady_clock::time_point rowStart, lastTimeOut;
-    for (std::size_t i = 0; i < timedLines.size(); ++i) {
-        if (timedLines[i].starts_with("Запрос 1:"))
-            rowStart = timedAt[i];
-        if (timedLines[i] == "Превышено время ожидания" && timedAt[i] > rowStart) {
-            attempts += timedAt[i] - std::max(rowStart, lastTimeOut);
-            lastTimeOut = timedAt[i];
-        }
-    }
+    const auto attempts = attemptsTook(timedLines, timedAt);
     const auto waitingWouldAdd = attempts + rows * std::chrono::milliseconds(waitTimer);
     EXPECT_LE(took, attempts + waitingWouldAdd / 2);
 }

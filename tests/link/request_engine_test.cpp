@@ -22,6 +22,7 @@
 #include "platform/clock/clock.h"
 #include "tests/link/link_device_test.h"
 #include "tests/link/link_test_buffers.h"
+#include "tests/support/attempts_time.h"
 #include "tests/support/late_devices.h"
 #include "tests/support/paired_rows.h"
 #include "tests/support/trace_text.h"
@@ -443,16 +444,21 @@ TEST_F(RequestEngine, ASilentDeviceCostsEachRequestItsAttemptsOnly)
             EXPECT_EQ(run(false).status, statusGood);
         device.queueFault(Fault::noReply(), 3 * (1 + silentRequests));
         EXPECT_EQ(run(false).status, statusTimeout);  // waits out the answers a late device would give
-        const std::int64_t start = sysclock::milliseconds();
+        const std::size_t mark = traceLines().size();
+        const auto start = std::chrono::steady_clock::now();
         for (int n = 0; n < silentRequests; ++n) {
             const Outcome silent = run(false);
             EXPECT_EQ(silent.status, statusTimeout);
             EXPECT_EQ(silent.requests, 3u);
         }
+        const auto took = std::chrono::steady_clock::now() - start;
         // The attempts take 300 ms a request, and every other one listens 100 ms more (1.4 s in
-        // all); waiting each request's answers out would take 700 ms a request (2.8 s). The bound
-        // lies halfway, so a starved machine's wake-ups do not cross it.
-        EXPECT_LT(sysclock::milliseconds() - start, silentRequests * 525);
+        // all); waiting each request's answers out would add its attempts and a time-out again
+        // (2.8 s). The line is drawn halfway, on the attempts as they really went: a busy machine
+        // slows attempts and waits alike.
+        const auto attempts = attemptsTook(traceLines(), traceTimes, mark);
+        const auto waitingWouldAdd = attempts + silentRequests * std::chrono::milliseconds(waitTimer);
+        EXPECT_LT(took, attempts + waitingWouldAdd / 2);
         device.setHoldingRegister(0x000A, 43);
         EXPECT_EQ(run(false).status, statusGood);
         EXPECT_EQ(modbusRequest.values[0], 43);
