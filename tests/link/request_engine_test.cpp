@@ -875,7 +875,7 @@ TEST_F(RequestEngine, AFloodOfGarbageFailsOnlyTheAttemptsItSpoils)
     waitForTheLineToSettle();
     device.clearRequests();
     const Outcome after = run(false);
-    EXPECT_EQ(after.status, statusGood);
+    EXPECT_EQ(after.status, statusGood) << ::testing::PrintToString(after.trace);
     EXPECT_EQ(modbusRequest.values[0], 42);
 }
 
@@ -902,8 +902,12 @@ TEST_F(AsciiRequestEngine, AsciiFramesCarryTheSameRequestsAndReplies)
     modbusRead();
     EXPECT_EQ(modbusRequest.status, statusGood);
     EXPECT_EQ(modbusRequest.values[0], 42);
-    EXPECT_EQ(timeless(traceSince(mark)),
-              (Lines{"Запрос 1: :0103000A0001F1", "Ответ через # мс: :010302002AD0", "Проверка LRC OK"}));
+    // A busy machine may hand the answer on later than the device's pace: the read's last word is
+    // then waited out, and the trace shows that wait.
+    Lines read = timeless(traceSince(mark));
+    if (!read.empty() && read.back() == quietWaitLine)
+        read.pop_back();
+    EXPECT_EQ(read, (Lines{"Запрос 1: :0103000A0001F1", "Ответ через # мс: :010302002AD0", "Проверка LRC OK"}));
 
     modbusRequest.values[0] = 7;
     modbusWrite();

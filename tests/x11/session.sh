@@ -161,8 +161,14 @@ x11_signal_program() { own_signal program "$1"; }
 # Prints the id of the first visible window whose title matches the pattern, waiting up to a minute.
 x11_wait_window() {
     wait_for "$x11_patience" x11_window_named "$1" && { echo "$X11_FOUND"; return 0; }
-    { echo "FAIL: no window named '$1' appeared"; x11_failure_context; } >&2
+    { echo "FAIL: no window named '$1' appeared"; x11_failure_context; x11_program_state; } >&2
     return 1
+}
+
+# Whether the program still runs, and what it last wrote: a window that never came says little else.
+x11_program_state() {
+    [ -z "${PARAMORA_PID:-}" ] || [ -d "/proc/$PARAMORA_PID" ] || echo "The program is no longer running."
+    [ ! -s "$X11_DIR/program.log" ] || { echo "Its output ends:"; tail -n 15 "$X11_DIR/program.log"; }
 }
 
 # Sets X11_FOUND to the id of the first visible window whose title matches the pattern; false if
