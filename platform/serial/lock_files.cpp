@@ -19,28 +19,6 @@ std::vector<std::string> lockFolders = systemLockFolders;
 
 enum class LockState { Absent, Stale, Held };
 
-// The process number of an ASCII lock ("      1234\n", some writers add their name after it),
-// or of a binary one (exactly an int); 0 when the content is neither.
-pid_t lockedPid(const char* content, std::size_t length)
-{
-    std::size_t at = 0;
-    while (at < length && (content[at] == ' ' || content[at] == '\t'))
-        ++at;
-    const std::size_t digits = at;
-    long pid = 0;
-    while (at < length && std::isdigit(static_cast<unsigned char>(content[at])) && pid <= 0x7FFFFFFF)
-        pid = pid * 10 + (content[at++] - '0');
-    const bool ascii = at > digits && (at == length || std::isspace(static_cast<unsigned char>(content[at])));
-    if (ascii)
-        return pid <= 0x7FFFFFFF ? static_cast<pid_t>(pid) : 0;
-    if (length == sizeof(int)) {
-        int binary = 0;
-        std::memcpy(&binary, content, sizeof binary);
-        return binary;
-    }
-    return 0;
-}
-
 LockState lockState(const std::string& lockPath)
 {
     // Anything but a plain file there (a device, a pipe, a folder) is a mark that cannot be read.
@@ -52,16 +30,41 @@ LockState lockState(const std::string& lockPath)
     ::close(fd);
     if (got <= 0)
         return LockState::Held;
-    const pid_t pid = lockedPid(content.data(), static_cast<std::size_t>(got));
-    if (pid <= 0)
+    const std::vector<int> holders = lockHolders({content.data(), static_cast<std::size_t>(got)});
+    if (holders.empty())
         return LockState::Held;
-    if (pid == getpid())
-        return LockState::Stale;
-    // A process of another user answers EPERM, and is as alive as any.
-    return kill(pid, 0) == 0 || errno == EPERM ? LockState::Held : LockState::Stale;
+    // Held while any reading names a live process other than this one; a process of another user
+    // answers EPERM, and is as alive as any.
+    for (const int pid : holders)
+        if (pid != getpid() && (kill(pid, 0) == 0 || errno == EPERM))
+            return LockState::Held;
+    return LockState::Stale;
 }
 
 }  // namespace
+
+std::vector<int> lockHolders(std::string_view content)
+{
+    std::vector<int> holders;
+    std::size_t at = 0;
+    while (at < content.size() && (content[at] == ' ' || content[at] == '\t'))
+        ++at;
+    const std::size_t digits = at;
+    long pid = 0;
+    while (at < content.size() && std::isdigit(static_cast<unsigned char>(content[at])) && pid <= 0x7FFFFFFF)
+        pid = pid * 10 + (content[at++] - '0');
+    const bool ascii = at > digits && (at == content.size() || std::isspace(static_cast<unsigned char>(content[at])));
+    if (ascii && pid > 0 && pid <= 0x7FFFFFFF)
+        holders.push_back(static_cast<int>(pid));
+    // An int's bytes can read as ASCII too ("12\n" and a NUL): both readings are kept.
+    if (content.size() == sizeof(int)) {
+        int binary = 0;
+        std::memcpy(&binary, content.data(), sizeof binary);
+        if (binary > 0)
+            holders.push_back(binary);
+    }
+    return holders;
+}
 
 bool heldByLockFile(std::string_view devicePath)
 {

@@ -15,6 +15,11 @@ namespace serial {
 // at work, and taking the port from it would do harm that a refused port does not.
 bool heldByLockFile(std::string_view devicePath);
 
+// The process numbers a lock file's content names: by its ASCII reading ("      1234\n", some
+// writers add their name after it) and, for exactly an int's bytes, by its binary one. Four bytes
+// can be both, and then name two.
+std::vector<int> lockHolders(std::string_view content);
+
 // Tests: the folders looked in instead of /run/lock and /var/lock; an empty list restores those.
 void setLockFolders(std::vector<std::string> folders);
 

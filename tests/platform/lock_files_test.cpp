@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -103,6 +104,34 @@ TEST_F(LockFiles, ALockOfALiveProcessHoldsThePortAgainstTheScanAndTheOpen)
                       1);
             fs::remove(lockPath(lockFolder));
         }
+    }
+}
+
+// Four bytes can read both ways: a binary lock whose low bytes are digits and a blank reads as a
+// short ASCII number too. Both readings are kept, so a live holder named by either holds the port.
+TEST(LockHolders, EveryReadingOfALockIsKept)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<int> holders;
+    };
+    const auto bytesOf = [](int c0, int c1, int c2) { return c0 | c1 << 8 | c2 << 16; };
+    const Case cases[] = {
+        {"ASCII", asciiLock(1234), {1234}},
+        {"ASCII with the holder's name after it", "1234 minicom user\n", {1234}},
+        {"ASCII, short", "12\n", {12}},
+        {"binary", binaryLock(70000), {70000}},
+        {"binary that reads as a digit and a newline", binaryLock(bytesOf('3', '\n', 0)), {3, bytesOf('3', '\n', 0)}},
+        {"binary that reads as two digits and a blank", binaryLock(bytesOf('1', '2', ' ')), {12, bytesOf('1', '2', ' ')}},
+        {"four ASCII digits", "1234", {1234, bytesOf('1', '2', '3') | '4' << 24}},
+        {"empty", "", {}},
+        {"garbled", "not a number\n", {}},
+        {"zero", asciiLock(0), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(serial::lockHolders(c.content), c.holders);
     }
 }
 
