@@ -770,7 +770,8 @@ TEST_F(RequestEngine, ALostPortEndsTheRequestAtOnceAsAClosedPortDoes)
             device.queueFault(Fault::vanish(c.bytesBeforeLoss));
         const std::int64_t start = sysclock::milliseconds();
         const Outcome outcome = run(c.write, 4, 7);
-        EXPECT_LT(sysclock::milliseconds() - start, 1000);
+        // A wait that ran out would have taken its whole time-out at least, however busy the machine.
+        EXPECT_LT(sysclock::milliseconds() - start, waitTimer);
         EXPECT_EQ(outcome.status, statusPortNotOpen);
         EXPECT_EQ(unavailablePortTexts, (Lines{"Текущий порт недоступен!"}));
         EXPECT_TRUE(requestLinesEndAtTheLoss(outcome.trace, static_cast<long>(c.requestLines)))
@@ -790,13 +791,16 @@ TEST_F(RequestEngine, ALossWhileLateAnswersAreAwaitedEndsTheWait)
     waitTimer = 1500;
     repeatCount = 1;
     device.queueFault(Fault::noReply());
+    constexpr int lossMs = 1700;  // the time-out is over, the wait for the answer has 2.8 s to go
     std::thread unplug([this] {
-        sysclock::sleep(1700);  // the time-out is over, the wait for the answer has 1.3 s to go
+        sysclock::sleep(lossMs);
         device.vanish();
     });
     const std::int64_t start = sysclock::milliseconds();
     const Outcome failed = run(false);
-    EXPECT_LT(sysclock::milliseconds() - start, 2700);
+    // Not ended by the loss, the wait would run to the whole wait, three time-outs after the frame:
+    // the line lies halfway.
+    EXPECT_LT(sysclock::milliseconds() - start, (lossMs + 3 * waitTimer) / 2);
     unplug.join();
     EXPECT_EQ(failed.status, statusTimeout);
     EXPECT_EQ(run(false).status, statusPortNotOpen);
@@ -982,7 +986,7 @@ TEST_F(AsciiRequestEngine, ALostPortEndsTheRequestAtOnce)
         const std::size_t mark = traceLines().size();
         const std::int64_t start = sysclock::milliseconds();
         modbusRead();
-        EXPECT_LT(sysclock::milliseconds() - start, 1000);
+        EXPECT_LT(sysclock::milliseconds() - start, waitTimer);  // no wait ran out
         EXPECT_EQ(modbusRequest.status, statusPortNotOpen);
         EXPECT_EQ(unavailablePortTexts, (Lines{"Текущий порт недоступен!"}));
         const Lines trace = timeless(traceSince(mark));
