@@ -452,13 +452,17 @@ TEST_F(RequestEngine, ASilentDeviceCostsEachRequestItsAttemptsOnly)
             EXPECT_EQ(silent.requests, 3u);
         }
         const auto took = std::chrono::steady_clock::now() - start;
-        // The attempts take 300 ms a request, and every other one listens 100 ms more (1.4 s in
-        // all); waiting each request's answers out would add its attempts and a time-out again
-        // (2.8 s). The line is drawn halfway, on the attempts as they really went: a busy machine
-        // slows attempts and waits alike.
+        // The attempts take 300 ms a request. The first still waits its answers out (a device is
+        // taken for silent after two whole waits in silence), and each may listen a time-out more:
+        // 1.9 s in all. Waiting each request's answers out would take 700 ms a request (2.8 s). The
+        // line is drawn halfway, on the attempts as they really went: a busy machine slows attempts
+        // and waits alike.
         const auto attempts = attemptsTook(traceLines(), traceTimes, mark);
-        const auto waitingWouldAdd = attempts + silentRequests * std::chrono::milliseconds(waitTimer);
-        EXPECT_LT(took, attempts + waitingWouldAdd / 2);
+        const auto eachAttempts = attempts / silentRequests;
+        const auto listening = silentRequests * std::chrono::milliseconds(waitTimer);
+        const auto silentTaken = attempts + listening + eachAttempts;
+        const auto eachWaitedOut = attempts + listening + silentRequests * eachAttempts;
+        EXPECT_LT(took, (silentTaken + eachWaitedOut) / 2) << timedLinesText(traceLines(), traceTimes, mark, start);
         device.setHoldingRegister(0x000A, 43);
         EXPECT_EQ(run(false).status, statusGood);
         EXPECT_EQ(modbusRequest.values[0], 43);

@@ -26,3 +26,15 @@ inline std::chrono::steady_clock::duration attemptsTook(const std::vector<std::s
     }
     return attempts;
 }
+
+// The lines from `from` on, each with its time in ms after `since`: what a failed time bound shows.
+inline std::string timedLinesText(const std::vector<std::string>& lines,
+                                  const std::vector<std::chrono::steady_clock::time_point>& at, std::size_t from,
+                                  std::chrono::steady_clock::time_point since)
+{
+    std::string text;
+    for (std::size_t i = from; i < lines.size() && i < at.size(); ++i)
+        text += std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(at[i] - since).count()) + " ms: " +
+                lines[i] + "\n";
+    return text;
+}
