@@ -253,7 +253,9 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
         oddLateTookUs = tookUs;
         oddLateHeardUs = time.heardUs;
     }
-    if (time.heardUs - frameUs < quickestWhenHeardUs)
+    // Sooner than any recent answer, or no later than the quickest by more than a frame's time is
+    // known to: a copy, maybe.
+    if (quickestWhenHeardUs > 0 && time.heardUs - frameUs < quickestWhenHeardUs + ReplyTime::liveWithinUs)
         answerBeforeQuickUs = std::max(answerBeforeQuickUs, answerWhenHeardUs);
     return (time.heardUs - frameUs) / 1000;
 }

@@ -40,8 +40,9 @@
 // |                                 | time - soonest. A reply taken that took t > mayTake(answer   |
 // |                                 | time then): also (that reply + r) + mayTake(t) - soonest,    |
 // |                                 | and first frame + whole wait. One taken sooner after its     |
-// |                                 | frame than the quickest of the last 8: without - soonest,    |
-// |                                 | and with the answer time before it taught where longer       |
+// |                                 | frame than the quickest of the last 8 + 10 ms: without       |
+// |                                 | - soonest, and with the answer time before it taught where   |
+// |                                 | longer                                                       |
 // | quiet before asking             | max(doubt began, last reply, last frame) + quiet; a line that |
 // |                                 | never falls quiet is given (frames unanswered + 2) * quiet   |
 //
@@ -61,9 +62,10 @@
 //    answers, never where the next request's own answer is due. A reply later than the pace allows
 //    may be an earlier frame's late answer, or the device may have got that slow: the read's own may
 //    then follow it, or come as late as the whole wait. A reply sooner after its frame than any of
-//    the device's recent answers may be a copy: the read then waits until its own answer is due, and
-//    that answer, saying otherwise, leaves the line in doubt. So a copy or a late answer costs the row it
-//    fell on only where it comes within the answers the device has shown after a read's frame, before
+//    the device's recent answers, or no later than the quickest by more than a frame's time is known
+//    to (10 ms), may be a copy: the read then waits until its own answer is due, and that answer,
+//    saying otherwise, leaves the line in doubt. So a copy or a late answer costs the row it fell on
+//    only where it comes well within the answers the device has shown after a read's frame, before
 //    the frame's own answer: it is taken (nothing a master sees tells them apart).
 // 4. Doubt. A reply nothing is owed, one set aside or one sooner than the soonest answer puts the
 //    line in doubt; so does an answer given up on, while it may still come, and a reply heard back to

@@ -287,7 +287,9 @@ TEST_F(OwedAnswersTest, AReadsLastWordWaitsForItsOwnAnswerAfterTheReplyHeardBefo
 
 // A reply taken sooner after its frame than any of the device's recent answers, though not sooner
 // than it may answer, may be a copy: the read then waits until its own answer is due, and that answer,
-// saying otherwise, leaves the line in doubt. One within the answers seen costs no such wait.
+// saying otherwise, leaves the line in doubt. So may one no later than the quickest by more than a
+// frame's time is known to (a busy machine sees a frame gone late). One well within the answers seen
+// costs no such wait.
 TEST_F(OwedAnswersTest, AReadTakingAReplyQuickerThanAnyRecentAnswerWaitsUntilItsOwnIsDue)
 {
     struct Case {
@@ -297,6 +299,7 @@ TEST_F(OwedAnswersTest, AReadTakingAReplyQuickerThanAnyRecentAnswerWaitsUntilIts
     };
     const Case cases[] = {
         {"quicker than any seen", 140, true},
+        {"as quick as the quickest seen, within a frame's timing", 157, true},
         {"within the answers seen", 170, false},
     };
     for (const Case& c : cases) {
