@@ -253,14 +253,13 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
         oddLateTookUs = tookUs;
         oddLateHeardUs = time.heardUs;
     }
-    // Sooner than any recent answer, or no later than the quickest by more than a frame's time is
-    // known to: a copy, maybe.
-    if (quickestWhenHeardUs > 0 && time.heardUs - frameUs < quickestWhenHeardUs + ReplyTime::liveWithinUs)
+    // Sooner than any recent answer taken: a copy, maybe.
+    if (quickestWhenHeardUs > 0 && time.heardUs - frameUs < quickestWhenHeardUs)
         answerBeforeQuickUs = std::max(answerBeforeQuickUs, answerWhenHeardUs);
     return (time.heardUs - frameUs) / 1000;
 }
 
-void OwedAnswers::learn(const Frame& frame, const ReplyTime& time)
+void OwedAnswers::learn(const Frame& frame, const ReplyTime& time, bool taken)
 {
     // Only a span the program listened to throughout says how long the device took, and only where
     // the reply was read soon enough after it came to tell: within a wake-up, or an eighth of the span.
@@ -278,8 +277,20 @@ void OwedAnswers::learn(const Frame& frame, const ReplyTime& time)
     if (aloneUs.empty() || tookUs <= spanOf({aloneUs.begin(), aloneUs.end()}).slowest)
         queuedUs.clear();
     aloneUs.push_back(tookUs);
-    if (aloneUs.size() > paceShownBy)
+    aloneTaken.push_back(taken);
+    if (aloneUs.size() > paceShownBy) {
         aloneUs.pop_front();
+        aloneTaken.pop_front();
+    }
+}
+
+std::int64_t OwedAnswers::quickestTakenUs() const
+{
+    std::int64_t quickest = 0;
+    for (std::size_t a = 0; a < aloneUs.size(); ++a)
+        if (aloneTaken[a] && (quickest == 0 || aloneUs[a] < quickest))
+            quickest = aloneUs[a];
+    return quickest;
 }
 
 bool OwedAnswers::givenUpMayCome(std::int64_t atUs) const
@@ -353,7 +364,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     advance(time.heardUs);
     paceKnownWhenHeard = paceKnown();
     answerWhenHeardUs = answerTimeUs();
-    quickestWhenHeardUs = aloneUs.empty() ? 0 : pace().quick;
+    quickestWhenHeardUs = quickestTakenUs();
     replyBeforeUs = lastHeardUs;
     silentWaits = 0;
     lastHeardUs = std::max(lastHeardUs, time.heardUs);
@@ -417,7 +428,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     // now (it may have got quicker: once it has so answered twice, that is its pace).
     if (fit == Fit::No) {
         if (counted == 0)
-            learn(frames.front(), time);
+            learn(frames.front(), time, false);
         return inDoubt(Pairing::Doubtful);
     }
     // Heard back to back after another reply, as the line carried it: a copy of that one, or a
@@ -502,7 +513,7 @@ void OwedAnswers::learnFromUnplaced(const ReplyTime& time)
     const Frame from = beganBeforeLast ? Frame{.sentUs = frameBeforeLastUs, .goingUs = frameBeforeLastUs}
                                        : Frame{.sentUs = lastFrameUs, .goingUs = lastFrameGoingUs};
     if (from.sentUs >= 0 && time.heardUs > from.sentUs)
-        learn(from, time);
+        learn(from, time, false);
 }
 
 void OwedAnswers::answerGivenUpHeard(const ReplyTime& time)

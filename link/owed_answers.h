@@ -40,7 +40,7 @@
 // |                                 | time - soonest. A reply taken that took t > mayTake(answer   |
 // |                                 | time then): also (that reply + r) + mayTake(t) - soonest,    |
 // |                                 | and first frame + whole wait. One taken sooner after its     |
-// |                                 | frame than the quickest of the last 8 + 10 ms: without       |
+// |                                 | frame than the quickest of the last 8 taken: without         |
 // |                                 | - soonest, and with the answer time before it taught where   |
 // |                                 | longer                                                       |
 // | quiet before asking             | max(doubt began, last reply, last frame) + quiet; a line that |
@@ -62,11 +62,11 @@
 //    answers, never where the next request's own answer is due. A reply later than the pace allows
 //    may be an earlier frame's late answer, or the device may have got that slow: the read's own may
 //    then follow it, or come as late as the whole wait. A reply sooner after its frame than any of
-//    the device's recent answers, or no later than the quickest by more than a frame's time is known
-//    to (10 ms), may be a copy: the read then waits until its own answer is due, and that answer,
-//    saying otherwise, leaves the line in doubt. So a copy or a late answer costs the row it fell on
-//    only where it comes well within the answers the device has shown after a read's frame, before
-//    the frame's own answer: it is taken (nothing a master sees tells them apart).
+//    the device's recent answers taken (one left in doubt may be a copy itself) may be a copy: the
+//    read then waits until its own answer is due, and that answer, saying otherwise, leaves the line
+//    in doubt. So a copy or a late answer costs the row it fell on only where it comes within the
+//    answers the device has shown after a read's frame, before the frame's own answer: it is taken
+//    (nothing a master sees tells them apart).
 // 4. Doubt. A reply nothing is owed, one set aside or one sooner than the soonest answer puts the
 //    line in doubt; so does an answer given up on, while it may still come, and a reply heard back to
 //    back after another as the line carried it (a copy, or an answer each frame its latency after it). In doubt a reply is
@@ -224,7 +224,8 @@ private:
     Fit fitsNextFrame(const ReplyTime& time) const;
     // Counts a reply against the next unanswered frame: its span from that frame, in ms.
     std::int64_t count(const ReplyTime& time, const ReplyForm& form);
-    void learn(const Frame& frame, const ReplyTime& time);
+    // `taken`: the reply was taken as an answer, not left in doubt.
+    void learn(const Frame& frame, const ReplyTime& time, bool taken = true);
     // Which of the request's owed frames a reply taken as its own answers (its index): the first
     // whose answer it can be by the pace known, else the first owed.
     std::size_t frameItAnswers(const ReplyTime& time) const;
@@ -246,6 +247,9 @@ private:
         std::int64_t spread = 0;
     };
     Pace pace() const;
+    // The quickest of the last answers to frames sent alone that were taken: what a reply may be a
+    // copy against (one left in doubt may be a copy itself). 0 where none was.
+    std::int64_t quickestTakenUs() const;
     // Nothing the request in hand sent is owed any more, and nothing it heard is counted.
     void forgetFrames();
     std::int64_t wholeWaitUs() const { return (2 * attempts + 1) * timeOutUs; }
@@ -296,6 +300,7 @@ private:
     std::int64_t pendingReplyBeforeUs = -1;
 
     std::deque<std::int64_t> aloneUs;    // the last answers to frames sent with nothing else owed
+    std::deque<bool> aloneTaken;         // ... each taken as the answer it is, not left in doubt
     std::vector<std::int64_t> queuedUs;  // answers since then to frames that waited their turn
 };
 

@@ -287,26 +287,33 @@ TEST_F(OwedAnswersTest, AReadsLastWordWaitsForItsOwnAnswerAfterTheReplyHeardBefo
 
 // A reply taken sooner after its frame than any of the device's recent answers, though not sooner
 // than it may answer, may be a copy: the read then waits until its own answer is due, and that answer,
-// saying otherwise, leaves the line in doubt. So may one no later than the quickest by more than a
-// frame's time is known to (a busy machine sees a frame gone late). One well within the answers seen
-// costs no such wait.
+// saying otherwise, leaves the line in doubt. The quickest is of the answers taken: a reply left in
+// doubt (a copy, maybe) moves the pace, never that. One within the answers seen costs no such wait.
 TEST_F(OwedAnswersTest, AReadTakingAReplyQuickerThanAnyRecentAnswerWaitsUntilItsOwnIsDue)
 {
     struct Case {
         const char* name;
         std::int64_t tookMs;
         bool waitsForItsOwn;
+        std::int64_t doubtedMs = 0;  // a reply before it, sooner than the soonest answer
     };
     const Case cases[] = {
         {"quicker than any seen", 140, true},
-        {"as quick as the quickest seen, within a frame's timing", 157, true},
+        // The one in doubt is the oldest of the last 8: the reply taken pushes it out.
+        {"quicker than any taken, after one in doubt quicker still", 140, true, 60},
         {"within the answers seen", 170, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         line.forget();
-        for (std::int64_t tookMs : {160, 190, 170, 180, 155, 175, 165, 185})
-            ASSERT_EQ(oneFrame(tookMs), Pairing::Own);
+        const std::vector<std::int64_t> taken{160, 190, 170, 180, 155, 175, 165, 185};
+        if (c.doubtedMs > 0) {
+            for (std::int64_t tookMs : taken)
+                ASSERT_EQ(oneFrame(tookMs), Pairing::Own);
+            ASSERT_EQ(oneFrame(c.doubtedMs), Pairing::Doubtful);
+        }
+        for (auto took = taken.begin() + (c.doubtedMs > 0 ? 1 : 0); took != taken.end(); ++took)
+            ASSERT_EQ(oneFrame(*took), Pairing::Own);
         ASSERT_LT(line.soonestAnswerUs(), ms(140));
         const std::int64_t sentUs = nextFrameUs();
         line.ask(sentUs, readForm, 120, 1, 0);
