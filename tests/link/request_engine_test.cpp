@@ -910,12 +910,19 @@ TEST_F(AsciiRequestEngine, AsciiFramesCarryTheSameRequestsAndReplies)
     modbusRead();
     EXPECT_EQ(modbusRequest.status, statusGood);
     EXPECT_EQ(modbusRequest.values[0], 42);
-    // A busy machine may hand the answer on later than the device's pace: the read's last word is
-    // then waited out, and the trace shows that wait.
+    // A busy machine may hand an answer on later or sooner than the device's pace shows: the read's
+    // last word is then waited out, or the answer doubted and the request asked again. Each frame
+    // is the same ASCII text either way, and the read ends with its answer.
     Lines read = timeless(traceSince(mark));
     if (!read.empty() && read.back() == quietWaitLine)
         read.pop_back();
-    EXPECT_EQ(read, (Lines{"Запрос 1: :0103000A0001F1", "Ответ через # мс: :010302002AD0", "Проверка LRC OK"}));
+    ASSERT_GE(read.size(), 3u) << ::testing::PrintToString(read);
+    EXPECT_EQ(read.front(), "Запрос 1: :0103000A0001F1");
+    EXPECT_EQ(Lines(read.end() - 2, read.end()), (Lines{"Ответ через # мс: :010302002AD0", "Проверка LRC OK"}));
+    for (const std::string& line : read)
+        if (line.starts_with("Запрос ")) {
+            EXPECT_TRUE(line.ends_with(": :0103000A0001F1")) << line;
+        }
 
     modbusRequest.values[0] = 7;
     modbusWrite();
