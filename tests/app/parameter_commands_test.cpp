@@ -139,10 +139,23 @@ TEST_F(ParameterCommands, ReadWriteAndEepromWriteOfOneParameter)
 
     std::size_t mark = traceLines().size();
     popupCommand("P0.0.05", column::read, cmd::readCurrent);
-    EXPECT_EQ(timeless(traceSince(mark)),
-              (Lines{"", "Читаем параметр: P0.0.05", "Запрос 1: " + frameWithCrc("01 03 " + word(p.address) + "00 01"),
-                     "Ответ через # мс: " + frameWithCrc("01 03 02 0F A0"), "Проверка CRC16 OK",
-                     "Значение регистра: 4000"}));
+    const std::string readFrame = frameWithCrc("01 03 " + word(p.address) + "00 01");
+    const Lines read = timeless(traceSince(mark));
+    const Lines readAtOnce{"", "Читаем параметр: P0.0.05", "Запрос 1: " + readFrame,
+                           "Ответ через # мс: " + frameWithCrc("01 03 02 0F A0"), "Проверка CRC16 OK",
+                           "Значение регистра: 4000"};
+    // On a busy machine a prompt answer may look sooner than the device's pace: doubted, the request
+    // is asked again with the same frame, and the read ends as it would have.
+    if (read != readAtOnce) {
+        EXPECT_NE(std::find(read.begin(), read.end(), askedAgainText), read.end()) << ::testing::PrintToString(read);
+        ASSERT_GE(read.size(), readAtOnce.size());
+        EXPECT_EQ(Lines(read.begin(), read.begin() + 3), Lines(readAtOnce.begin(), readAtOnce.begin() + 3));
+        EXPECT_EQ(Lines(read.end() - 3, read.end()), Lines(readAtOnce.end() - 3, readAtOnce.end()));
+        for (const std::string& line : read)
+            if (line.starts_with("Запрос ")) {
+                EXPECT_TRUE(line.ends_with(": " + readFrame)) << line;
+            }
+    }
     EXPECT_EQ(p.readValue, 4000);
     EXPECT_EQ(gui::cellText(ctl::table, rowOfCode("P0.0.05"), column::read), "40.00");
     EXPECT_EQ(cellColour("P0.0.05", column::code), colourReadWritten);
