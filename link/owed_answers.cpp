@@ -140,6 +140,11 @@ void OwedAnswers::ask(std::int64_t nowUs, const QuestionForm& asked, std::int32_
 
 void OwedAnswers::frameSent(std::int64_t nowUs, std::optional<std::int64_t> goingUs)
 {
+    // A read before took a reply sooner than any recent answer, and nothing heard since said
+    // otherwise: the device answers that soon.
+    if (quickUnconfirmed && frames.empty() && !aloneTaken.empty())
+        aloneTaken.back() = true;
+    quickUnconfirmed = false;
     Frame frame{.sentUs = nowUs,
                 .goingUs = std::min(goingUs.value_or(nowUs), nowUs),
                 .alone = replies == framesSent() && givenUpFrames.empty() && !pending};
@@ -259,18 +264,18 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
     return (time.heardUs - frameUs) / 1000;
 }
 
-void OwedAnswers::learn(const Frame& frame, const ReplyTime& time, bool taken)
+bool OwedAnswers::learn(const Frame& frame, const ReplyTime& time, bool taken)
 {
     // Only a span the program listened to throughout says how long the device took, and only where
     // the reply was read soon enough after it came to tell: within a wake-up, or an eighth of the span.
     const std::int64_t spanUs = time.heardUs - frame.sentUs;
     if ((!time.live() && time.heardUs - time.afterUs > spanUs / 8) || frame.sentUs < time.listenedSinceUs
         || frame.sentUs - frame.goingUs > ReplyTime::liveWithinUs)
-        return;
+        return false;
     const std::int64_t tookUs = time.heardUs - frame.sentUs;
     if (!frame.alone) {
         queuedUs.push_back(tookUs);
-        return;
+        return false;
     }
     // The answers that waited their turn showed the device no slower than this one does now: they
     // were slow only for their wait.
@@ -282,6 +287,7 @@ void OwedAnswers::learn(const Frame& frame, const ReplyTime& time, bool taken)
         aloneUs.pop_front();
         aloneTaken.pop_front();
     }
+    return true;
 }
 
 std::int64_t OwedAnswers::quickestTakenUs() const
@@ -330,7 +336,11 @@ std::size_t OwedAnswers::frameItAnswers(const ReplyTime& time) const
 
 void OwedAnswers::learnFromOwn(const ReplyTime& time)
 {
-    learn(frames[frameItAnswers(time)], time);
+    const Frame& frame = frames[frameItAnswers(time)];
+    // Sooner than any recent answer taken, it may be a copy: it stands as an answer taken only once
+    // the read's own answer failed to follow it.
+    const bool mayBeCopy = asksRead && quickestWhenHeardUs > 0 && time.heardUs - frame.sentUs < quickestWhenHeardUs;
+    quickUnconfirmed = learn(frame, time, !mayBeCopy) && mayBeCopy;
 }
 
 bool OwedAnswers::learnFromGivenUp(const ReplyTime& time)
@@ -372,6 +382,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     // Whatever it is, it may be an answer given up on.
     const bool takenForGivenUp = learnFromGivenUp(time);
     const auto inDoubt = [&](Pairing pairing) {
+        quickUnconfirmed = false;
         beginDoubt(time.heardUs);
         heardInDoubt = true;
         answerGivenUpHeard(time);
@@ -495,6 +506,7 @@ void OwedAnswers::resynchronised()
 
 void OwedAnswers::heardAside(const ReplyTime& time)
 {
+    quickUnconfirmed = false;
     replyBeforeUs = lastHeardUs;
     lastHeardUs = std::max(lastHeardUs, time.heardUs);
     silentWaits = 0;

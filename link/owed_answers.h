@@ -64,7 +64,8 @@
 //    then follow it, or come as late as the whole wait. A reply sooner after its frame than any of
 //    the device's recent answers taken (one left in doubt may be a copy itself) may be a copy: the
 //    read then waits until its own answer is due, and that answer, saying otherwise, leaves the line
-//    in doubt. So a copy or a late answer costs the row it fell on only where it comes within the
+//    in doubt. Such a reply counts among the answers taken only once its read ended with none saying
+//    otherwise: a copy taken never lowers what the next one is judged by. So a copy or a late answer costs the row it fell on only where it comes within the
 //    answers the device has shown after a read's frame, before the frame's own answer: it is taken
 //    (nothing a master sees tells them apart).
 // 4. Doubt. A reply nothing is owed, one set aside or one sooner than the soonest answer puts the
@@ -224,8 +225,9 @@ private:
     Fit fitsNextFrame(const ReplyTime& time) const;
     // Counts a reply against the next unanswered frame: its span from that frame, in ms.
     std::int64_t count(const ReplyTime& time, const ReplyForm& form);
-    // `taken`: the reply was taken as an answer, not left in doubt.
-    void learn(const Frame& frame, const ReplyTime& time, bool taken = true);
+    // `taken`: the reply was taken as an answer, not left in doubt. True where it joined the answers
+    // to frames sent alone.
+    bool learn(const Frame& frame, const ReplyTime& time, bool taken = true);
     // Which of the request's owed frames a reply taken as its own answers (its index): the first
     // whose answer it can be by the pace known, else the first owed.
     std::size_t frameItAnswers(const ReplyTime& time) const;
@@ -301,6 +303,9 @@ private:
 
     std::deque<std::int64_t> aloneUs;    // the last answers to frames sent with nothing else owed
     std::deque<bool> aloneTaken;         // ... each taken as the answer it is, not left in doubt
+    // The last of them was taken sooner than any recent answer: a copy, unless the next request's
+    // first frame goes out with nothing heard since that said otherwise.
+    bool quickUnconfirmed = false;
     std::vector<std::int64_t> queuedUs;  // answers since then to frames that waited their turn
 };
 

@@ -296,11 +296,14 @@ TEST_F(OwedAnswersTest, AReadTakingAReplyQuickerThanAnyRecentAnswerWaitsUntilIts
         std::int64_t tookMs;
         bool waitsForItsOwn;
         std::int64_t doubtedMs = 0;  // a reply before it, sooner than the soonest answer
+        // A read before it that took a copy this soon, its own answer then saying otherwise.
+        std::int64_t copyTakenMs = 0;
     };
     const Case cases[] = {
         {"quicker than any seen", 140, true},
         // The one in doubt is the oldest of the last 8: the reply taken pushes it out.
         {"quicker than any taken, after one in doubt quicker still", 140, true, 60},
+        {"quicker than any taken, after a copy taken quicker still", 140, true, 0, 130},
         {"within the answers seen", 170, false},
     };
     for (const Case& c : cases) {
@@ -314,6 +317,15 @@ TEST_F(OwedAnswersTest, AReadTakingAReplyQuickerThanAnyRecentAnswerWaitsUntilIts
         }
         for (auto took = taken.begin() + (c.doubtedMs > 0 ? 1 : 0); took != taken.end(); ++took)
             ASSERT_EQ(oneFrame(*took), Pairing::Own);
+        if (c.copyTakenMs > 0) {
+            const std::int64_t copiedUs = nextFrameUs();
+            line.ask(copiedUs, readForm, 120, 1, 0);
+            line.frameSent(copiedUs);
+            ASSERT_EQ(line.noteReply(live(copiedUs + ms(c.copyTakenMs)), readReply(3)).pairing, Pairing::Own);
+            line.attemptsEnded(copiedUs + ms(c.copyTakenMs));
+            ASSERT_EQ(line.noteReply(live(copiedUs + ms(175)), readReply(1)).pairing, Pairing::Doubtful);
+            line.resynchronised();
+        }
         ASSERT_LT(line.soonestAnswerUs(), ms(140));
         const std::int64_t sentUs = nextFrameUs();
         line.ask(sentUs, readForm, 120, 1, 0);
