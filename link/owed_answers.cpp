@@ -140,8 +140,8 @@ void OwedAnswers::ask(std::int64_t nowUs, const QuestionForm& asked, std::int32_
 
 void OwedAnswers::frameSent(std::int64_t nowUs, std::optional<std::int64_t> goingUs)
 {
-    // A read before took a reply sooner than any recent answer, and nothing heard since said
-    // otherwise: the device answers that soon.
+    // A read before took a reply sooner than any recent answer, and nothing heard since was left in
+    // doubt or set aside: the device answers that soon.
     if (quickUnconfirmed && frames.empty() && !aloneTaken.empty())
         aloneTaken.back() = true;
     quickUnconfirmed = false;
@@ -258,8 +258,7 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
         oddLateTookUs = tookUs;
         oddLateHeardUs = time.heardUs;
     }
-    // Sooner than any recent answer taken: a copy, maybe.
-    if (quickestWhenHeardUs > 0 && time.heardUs - frameUs < quickestWhenHeardUs)
+    if (soonerThanAnyTaken(time.heardUs - frameUs))
         answerBeforeQuickUs = std::max(answerBeforeQuickUs, answerWhenHeardUs);
     return (time.heardUs - frameUs) / 1000;
 }
@@ -337,9 +336,8 @@ std::size_t OwedAnswers::frameItAnswers(const ReplyTime& time) const
 void OwedAnswers::learnFromOwn(const ReplyTime& time)
 {
     const Frame& frame = frames[frameItAnswers(time)];
-    // Sooner than any recent answer taken, it may be a copy: it stands as an answer taken only once
-    // the read's own answer failed to follow it.
-    const bool mayBeCopy = asksRead && quickestWhenHeardUs > 0 && time.heardUs - frame.sentUs < quickestWhenHeardUs;
+    // A read's reply that may be a copy stands as an answer taken only once nothing said otherwise.
+    const bool mayBeCopy = asksRead && soonerThanAnyTaken(time.heardUs - frame.sentUs);
     quickUnconfirmed = learn(frame, time, !mayBeCopy) && mayBeCopy;
 }
 

@@ -64,10 +64,11 @@
 //    then follow it, or come as late as the whole wait. A reply sooner after its frame than any of
 //    the device's recent answers taken (one left in doubt may be a copy itself) may be a copy: the
 //    read then waits until its own answer is due, and that answer, saying otherwise, leaves the line
-//    in doubt. Such a reply counts among the answers taken only once its read ended with none saying
-//    otherwise: a copy taken never lowers what the next one is judged by. So a copy or a late answer costs the row it fell on only where it comes within the
-//    answers the device has shown after a read's frame, before the frame's own answer: it is taken
-//    (nothing a master sees tells them apart).
+//    in doubt. Such a reply counts among the answers taken only once the next request's first frame
+//    goes out with nothing heard since left in doubt or set aside: a copy taken never lowers what
+//    the next one is judged by. So a copy or a late answer costs the row it fell on only where it
+//    comes within the answers the device has shown after a read's frame, before the frame's own
+//    answer: it is taken (nothing a master sees tells them apart).
 // 4. Doubt. A reply nothing is owed, one set aside or one sooner than the soonest answer puts the
 //    line in doubt; so does an answer given up on, while it may still come, and a reply heard back to
 //    back after another as the line carried it (a copy, or an answer each frame its latency after it). In doubt a reply is
@@ -252,6 +253,9 @@ private:
     // The quickest of the last answers to frames sent alone that were taken: what a reply may be a
     // copy against (one left in doubt may be a copy itself). 0 where none was.
     std::int64_t quickestTakenUs() const;
+    // A reply that took `tookUs` came sooner than any of them, as they stood when it was heard: a
+    // copy, maybe.
+    bool soonerThanAnyTaken(std::int64_t tookUs) const { return quickestWhenHeardUs > 0 && tookUs < quickestWhenHeardUs; }
     // Nothing the request in hand sent is owed any more, and nothing it heard is counted.
     void forgetFrames();
     std::int64_t wholeWaitUs() const { return (2 * attempts + 1) * timeOutUs; }
@@ -304,7 +308,7 @@ private:
     std::deque<std::int64_t> aloneUs;    // the last answers to frames sent with nothing else owed
     std::deque<bool> aloneTaken;         // ... each taken as the answer it is, not left in doubt
     // The last of them was taken sooner than any recent answer: a copy, unless the next request's
-    // first frame goes out with nothing heard since that said otherwise.
+    // first frame goes out with nothing heard since left in doubt or set aside.
     bool quickUnconfirmed = false;
     std::vector<std::int64_t> queuedUs;  // answers since then to frames that waited their turn
 };

@@ -151,10 +151,7 @@ TEST_F(ParameterCommands, ReadWriteAndEepromWriteOfOneParameter)
         ASSERT_GE(read.size(), readAtOnce.size());
         EXPECT_EQ(Lines(read.begin(), read.begin() + 3), Lines(readAtOnce.begin(), readAtOnce.begin() + 3));
         EXPECT_EQ(Lines(read.end() - 3, read.end()), Lines(readAtOnce.end() - 3, readAtOnce.end()));
-        for (const std::string& line : read)
-            if (line.starts_with("Запрос ")) {
-                EXPECT_TRUE(line.ends_with(": " + readFrame)) << line;
-            }
+        EXPECT_EQ(framesOtherThan(read, readFrame), Lines{});
     }
     EXPECT_EQ(p.readValue, 4000);
     EXPECT_EQ(gui::cellText(ctl::table, rowOfCode("P0.0.05"), column::read), "40.00");

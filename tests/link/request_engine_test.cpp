@@ -919,10 +919,7 @@ TEST_F(AsciiRequestEngine, AsciiFramesCarryTheSameRequestsAndReplies)
     ASSERT_GE(read.size(), 3u) << ::testing::PrintToString(read);
     EXPECT_EQ(read.front(), "Запрос 1: :0103000A0001F1");
     EXPECT_EQ(Lines(read.end() - 2, read.end()), (Lines{"Ответ через # мс: :010302002AD0", "Проверка LRC OK"}));
-    for (const std::string& line : read)
-        if (line.starts_with("Запрос ")) {
-            EXPECT_TRUE(line.ends_with(": :0103000A0001F1")) << line;
-        }
+    EXPECT_EQ(framesOtherThan(read, ":0103000A0001F1"), Lines{});
 
     modbusRequest.values[0] = 7;
     modbusWrite();

@@ -96,3 +96,14 @@ inline bool requestLinesEndAtTheLoss(const std::vector<std::string>& trace, long
             return trace[i - 1].empty() && (trace[i - 2] == "Ошибка CRC16" || trace[i - 2] == "Ошибка LRC");
     return false;
 }
+
+// The "Запрос N: " lines of `lines` that do not carry `frame` as traced: none where every attempt
+// and every ask again sent the same frame.
+inline std::vector<std::string> framesOtherThan(const std::vector<std::string>& lines, const std::string& frame)
+{
+    std::vector<std::string> other;
+    for (const std::string& line : lines)
+        if (line.starts_with("Запрос ") && !line.ends_with(": " + frame))
+            other.push_back(line);
+    return other;
+}
