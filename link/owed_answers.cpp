@@ -214,7 +214,7 @@ std::int64_t OwedAnswers::lineFreeUs() const
         if (oddLateTookUs > 0) {
             ownMayTakeUs = std::max(ownMayTakeUs, mayTakeUs(oddLateTookUs));
             fromUs = std::max(fromUs, oddLateHeardUs + replyUs);
-            freeUs = std::max(freeUs, frames.front().sentUs + wholeWaitUs());
+            freeUs = std::max(freeUs, frames.front().sentUs + std::min(wholeWaitUs(), lateOwnWaitUs(oddLateTookUs)));
         }
         // Taken sooner than any recent answer, it may be a copy: the read's own is awaited until it is
         // due, by the pace known before that reply taught anything too.
@@ -263,15 +263,18 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
     return (time.heardUs - frameUs) / 1000;
 }
 
-bool OwedAnswers::learn(const Frame& frame, const ReplyTime& time, bool taken)
+bool OwedAnswers::learn(const Frame& frame, const ReplyTime& time, bool taken, bool quickerThanPace)
 {
     // Only a span the program listened to throughout says how long the device took, and only where
     // the reply was read soon enough after it came to tell: within a wake-up, or an eighth of the span.
+    // One sooner than the device answers says, however read, that it answered at least as soon as
+    // it was heard after the frame was last seen going out.
     const std::int64_t spanUs = time.heardUs - frame.sentUs;
-    if ((!time.live() && time.heardUs - time.afterUs > spanUs / 8) || frame.sentUs < time.listenedSinceUs
-        || frame.sentUs - frame.goingUs > ReplyTime::liveWithinUs)
+    if (!quickerThanPace
+        && ((!time.live() && time.heardUs - time.afterUs > spanUs / 8) || frame.sentUs < time.listenedSinceUs
+            || frame.sentUs - frame.goingUs > ReplyTime::liveWithinUs))
         return false;
-    const std::int64_t tookUs = time.heardUs - frame.sentUs;
+    const std::int64_t tookUs = time.heardUs - (quickerThanPace ? frame.goingUs : frame.sentUs);
     if (!frame.alone) {
         queuedUs.push_back(tookUs);
         return false;
@@ -316,7 +319,11 @@ bool OwedAnswers::inOwnTime(const ReplyTime& time) const
 
 std::size_t OwedAnswers::frameItAnswers(const ReplyTime& time) const
 {
-    const auto firstOwed = static_cast<std::size_t>(replies);
+    auto firstOwed = static_cast<std::size_t>(replies);
+    // A frame past its deadline before the reply began is not answered by it (a program stopped past
+    // that deadline saw the line quiet at every look since the frame).
+    while (firstOwed + 1 < frames.size() && frames[firstOwed].deadlineUs < time.afterUs)
+        ++firstOwed;
     // With nothing known, the first owed: the longest it can have taken.
     if (!paceKnown())
         return firstOwed;
@@ -437,7 +444,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     // now (it may have got quicker: once it has so answered twice, that is its pace).
     if (fit == Fit::No) {
         if (counted == 0)
-            learn(frames.front(), time, false);
+            learn(frames.front(), time, false, true);
         return inDoubt(Pairing::Doubtful);
     }
     // Heard back to back after another reply, as the line carried it: a copy of that one, or a

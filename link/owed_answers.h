@@ -7,9 +7,11 @@
 // keeps the times of the device's last 8 answers to frames sent alone (nothing else owed on the
 // line), and apart from them the times of answers since to frames that waited their turn, or were
 // given up on (queued). Only a span the program listened to throughout teaches, and only where the
-// reply was read within 10 ms, or an eighth of the span, of when it may have come. From the last 8,
-// leaving out one odd answer (further from the rest than they spread, and over twice the next
-// slowest and twice the slowest queued, or under a third of the next quickest), n answers remain:
+// reply was read within 10 ms, or an eighth of the span, of when it may have come; or where it was
+// heard sooner after its frame than the soonest answer, however read (by its latest time). From the
+// last 8, leaving out one odd answer (further from the rest than they spread, and over twice the
+// next slowest and twice the slowest queued, or under a third of the next quickest), n answers
+// remain:
 //   quick  = the quickest;   slow = the slowest, or the slowest queued where slower
 //   spread = max((slowest - quick) * (n + 1) / (n - 1), slowest * 2 / (n + 2)), of the n alone
 //            (n answers cover about (n - 1) / (n + 1) of a device's swing, and say little at all)
@@ -39,8 +41,9 @@
 // | a read's last word `lineFreeUs` | max(last frame, reply heard before the first taken) + answer |
 // |                                 | time - soonest. A reply taken that took t > mayTake(answer   |
 // |                                 | time then): also (that reply + r) + mayTake(t) - soonest,    |
-// |                                 | and first frame + whole wait. One taken sooner after its     |
-// |                                 | frame than the quickest of the last 8 taken: without         |
+// |                                 | and first frame + min(whole wait, 8 * mayTake(t)) (the own   |
+// |                                 | answer of a device slowing further). One taken sooner after  |
+// |                                 | its frame than the quickest of the last 8 taken: without     |
 // |                                 | - soonest, and with the answer time before it taught where   |
 // |                                 | longer                                                       |
 // | quiet before asking             | max(doubt began, last reply, last frame) + quiet; a line that |
@@ -55,20 +58,24 @@
 // 2. Time. Replies answer the request's frames in turn: one is the next unanswered frame's only where
 //    it came no sooner after it than the soonest answer (and was not seen while the frame was still
 //    going out). Sooner, it is an earlier frame's answer or a copy, and the line is in doubt. A write's
-//    echo that no request of the last few could have is the request's own whenever it came.
+//    echo that no request of the last few could have is the request's own whenever it came. A frame
+//    past its deadline before a reply began is not the one it answers: a program stopped that long
+//    saw the line quiet at every look since, and times the reply from the attempt after.
 // 3. A read's last word. After a read has its answer, the next frame waits until the read's last
-//    frame is past its answer time less the soonest answer: should the reply taken have been a copy,
-//    the read's own answer then comes before the next frame or sooner after it than the device
-//    answers, never where the next request's own answer is due. A reply later than the pace allows
-//    may be an earlier frame's late answer, or the device may have got that slow: the read's own may
-//    then follow it, or come as late as the whole wait. A reply sooner after its frame than any of
-//    the device's recent answers taken (one left in doubt may be a copy itself) may be a copy: the
-//    read then waits until its own answer is due, and that answer, saying otherwise, leaves the line
-//    in doubt. Such a reply counts among the answers taken only once the next request's first frame
-//    goes out with nothing heard since left in doubt or set aside: a copy taken never lowers what
-//    the next one is judged by. So a copy or a late answer costs the row it fell on only where it
-//    comes within the answers the device has shown after a read's frame, before the frame's own
-//    answer: it is taken (nothing a master sees tells them apart).
+//    frame is past its answer time less the soonest answer: should the reply taken have been a
+//    copy, the read's own answer then comes before the next frame or sooner after it than the
+//    device answers, never where the next request's own answer is due. A reply later than the pace
+//    allows may be an earlier frame's late answer, or the device may have got that slow, and be
+//    slowing further: the read's own may then follow it, or come several times as late (within the
+//    whole wait; a reply a few ms late for a busy machine costs a wait its size). A reply sooner
+//    after its frame than any of the device's recent answers taken (one left in doubt may be a copy
+//    itself) may be a copy: the read then waits until its own answer is due, and that answer,
+//    saying otherwise, leaves the line in doubt. Such a reply counts among the answers taken only
+//    once the next request's first frame goes out with nothing heard since left in doubt or set
+//    aside: a copy taken never lowers what the next one is judged by. So a copy or a late answer
+//    costs the row it fell on only where it comes within the answers the device has shown after a
+//    read's frame, before the frame's own answer: it is taken (nothing a master sees tells them
+//    apart).
 // 4. Doubt. A reply nothing is owed, one set aside or one sooner than the soonest answer puts the
 //    line in doubt; so does an answer given up on, while it may still come, and a reply heard back to
 //    back after another as the line carried it (a copy, or an answer each frame its latency after it). In doubt a reply is
@@ -228,9 +235,13 @@ private:
     std::int64_t count(const ReplyTime& time, const ReplyForm& form);
     // `taken`: the reply was taken as an answer, not left in doubt. True where it joined the answers
     // to frames sent alone.
-    bool learn(const Frame& frame, const ReplyTime& time, bool taken = true);
+    // `quickerThanPace`: heard sooner after the frame than the device answers, so that however read
+    // (late, after a break in listening, its frame seen leaving only late) it shows the device
+    // quicker than its pace, by its latest time.
+    bool learn(const Frame& frame, const ReplyTime& time, bool taken = true, bool quickerThanPace = false);
     // Which of the request's owed frames a reply taken as its own answers (its index): the first
-    // whose answer it can be by the pace known, else the first owed.
+    // whose answer it can be by the pace known, else the first owed whose deadline had not passed
+    // when it began.
     std::size_t frameItAnswers(const ReplyTime& time) const;
     // Whether it came in the time the next owed frame's own answer is due, by the pace known.
     bool inOwnTime(const ReplyTime& time) const;
@@ -259,6 +270,9 @@ private:
     // Nothing the request in hand sent is owed any more, and nothing it heard is counted.
     void forgetFrames();
     std::int64_t wholeWaitUs() const { return (2 * attempts + 1) * timeOutUs; }
+    // How long after its frame a read's own answer is awaited where a reply taken took `tookUs`, later
+    // than the pace allowed: the device may be slowing further.
+    static std::int64_t lateOwnWaitUs(std::int64_t tookUs) { return 8 * mayTakeUs(tookUs); }
 
     // The request in hand.
     QuestionForm form;

@@ -30,8 +30,12 @@ struct Record {
     {
         const std::int64_t sentUs = nextFrameUs();
         line.ask(sentUs, form, 1000, 1, 0);
-        line.frameSent(sentUs);
-        const Pairing pairing = line.noteReply(live(sentUs + ms(tookMs)), reply).pairing;
+        // Kept from looking, the program saw the frame still going 12 ms before it saw it gone, and
+        // the reply only once it was in: the line was last seen quiet as the frame went out.
+        line.frameSent(sentUs, readLate ? sentUs - ms(12) : sentUs);
+        const std::int64_t heardUs = sentUs + ms(tookMs);
+        const ReplyTime time = readLate ? ReplyTime{sentUs, heardUs, heardUs, heardUs} : live(heardUs);
+        const Pairing pairing = line.noteReply(time, reply).pairing;
         if (pairing == Pairing::OwnOnceQuiet)
             line.quietConfirmed();
         else if (pairing == Pairing::Doubtful || pairing == Pairing::SetAside)
@@ -62,6 +66,7 @@ struct Record {
 
     OwedAnswers line;
     std::int64_t nextMs = 0;
+    bool readLate = false;  // the program is kept from looking at the line until each reply is in
 };
 
 class OwedAnswersTest : public ::testing::Test, public Record {};
@@ -88,13 +93,17 @@ TEST_F(OwedAnswersTest, OneOddAnswerNeverSetsThePaceTwoDo)
         const char* name;
         std::int64_t tookMs;  // far off the pace of 100 ms
         Pairing pairing;
+        bool readLate = false;
     };
     // Sooner than the soonest answer a reply is in doubt, but it still tells the device may have
-    // got quicker.
-    for (const Case& c : {Case{"far slow", 1000, Pairing::Own}, Case{"far quick", 10, Pairing::Doubtful}}) {
+    // got quicker: even read late by a busy machine, it came by the time it was read.
+    for (const Case& c : {Case{"far slow", 1000, Pairing::Own}, Case{"far quick", 10, Pairing::Doubtful},
+                          Case{"far quick, read late", 15, Pairing::Doubtful, true}}) {
         SCOPED_TRACE(c.name);
         line.forget();
+        readLate = false;
         learnPace(4, 100);
+        readLate = c.readLate;
         const std::int64_t soonest = line.soonestAnswerUs();
         const std::int64_t answerTime = line.answerTimeUs();
         EXPECT_EQ(oneFrame(c.tookMs), c.pairing);
@@ -343,30 +352,33 @@ TEST_F(OwedAnswersTest, AReadTakingAReplyQuickerThanAnyRecentAnswerWaitsUntilIts
 }
 
 // A reply taken later than any answer at the pace known when it came may be an earlier frame's, or
-// the device got that slow: the read's own answer may come in its whole wait, or after that reply
-// as late as the reply took.
-TEST_F(OwedAnswersTest, AReadAnsweredLateWaitsItsWholeWaitAndAsLongAgainAfterTheReply)
+// the device got that slow and may slow further: the read's own answer is awaited several times as
+// long as the reply took (within its whole wait), and after that reply as long as it took. A reply a
+// few ms late against a long time-out costs a wait of its own size, not the whole wait.
+TEST_F(OwedAnswersTest, AReadAnsweredLateWaitsSeveralTimesAsLongForItsOwnWithinItsWholeWait)
 {
     struct Case {
         const char* name;
-        int paceAnswers;  // of 100 ms
+        int paceAnswers;
+        std::int64_t paceMs;
         std::int64_t tookMs;
         std::int32_t timeOutMs;
         int attempts;
         bool late;
     };
     const Case cases[] = {
-        {"in its time", 4, 100, 500, 3, false},
-        {"late, within a short whole wait", 4, 300, 100, 1, true},
-        {"late, within a long whole wait", 4, 300, 500, 3, true},
+        {"in its time", 4, 100, 100, 500, 3, false},
+        {"late, within a short whole wait", 4, 100, 300, 100, 1, true},
+        {"late, within a long whole wait", 4, 100, 300, 500, 3, true},
         // Judged by the pace before it: what it teaches makes it look in time.
-        {"late for the one answer known", 1, 250, 500, 3, true},
+        {"late for the one answer known", 1, 100, 250, 500, 3, true},
+        {"a few ms late against a long time-out", 8, 2, 28, 5000, 3, true},
     };
     constexpr std::int64_t replyTakesUs = 5'000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         line.forget();
-        learnPace(c.paceAnswers, 100);
+        learnPace(c.paceAnswers, c.paceMs);
         const std::int64_t sentUs = nextFrameUs();
         const std::int64_t heardUs = sentUs + ms(c.tookMs);
         line.ask(sentUs, readForm, c.timeOutMs, c.attempts, replyTakesUs);
@@ -380,9 +392,30 @@ TEST_F(OwedAnswersTest, AReadAnsweredLateWaitsItsWholeWaitAndAsLongAgainAfterThe
             EXPECT_LT(freeUs, wholeWaitEndsUs);
             continue;
         }
-        EXPECT_GE(freeUs, wholeWaitEndsUs);
+        EXPECT_GE(freeUs, std::min(wholeWaitEndsUs, sentUs + 4 * ms(c.tookMs)));
+        EXPECT_LE(freeUs, std::max(wholeWaitEndsUs, heardUs + replyTakesUs + OwedAnswers::mayTakeUs(ms(c.tookMs))));
+        EXPECT_LT(freeUs, sentUs + 100 * ms(c.tookMs));
         EXPECT_GE(freeUs, heardUs + replyTakesUs + OwedAnswers::mayTakeUs(ms(c.tookMs)) - line.soonestAnswerUs());
     }
+}
+
+// A program stopped past a read's first frame (lost) and its whole wait saw the line quiet at every
+// look since: the answer after its next attempt is that attempt's, timed from it, and a little late
+// for a busy machine it costs a wait of its own size, not one of the stop's.
+TEST_F(OwedAnswersTest, AReplyAfterAStopPastTheFirstFramesWholeWaitIsTimedFromTheAttemptItAnswers)
+{
+    learnPace(8, 5);
+    const std::int64_t firstUs = nextFrameUs();
+    line.ask(firstUs, readForm, 100, 3, 2'000);
+    line.frameSent(firstUs);
+    const std::int64_t secondUs = firstUs + ms(20'050);
+    line.frameSent(secondUs);
+    const std::int64_t heardUs = secondUs + ms(30);
+    const NotedReply noted = line.noteReply(live(heardUs), readReply());
+    ASSERT_EQ(noted.pairing, Pairing::Own);
+    EXPECT_EQ(noted.replyMs, 30);
+    line.attemptsEnded(heardUs);
+    EXPECT_LT(line.lineFreeUs(), secondUs + ms(700));
 }
 
 TEST_F(OwedAnswersTest, AReplyReadWhileTheProgramWasNotListeningTeachesNoPace)
