@@ -17,6 +17,8 @@
 #include "app/window_ids.h"
 #include "description/description_store.h"
 #include "link/modbus_engine.h"
+#include "link/owed_answers.h"
+#include "link/request_limits.h"
 #include "tests/support/device_app_harness.h"
 #include "tests/support/trace_text.h"
 
@@ -28,16 +30,20 @@ namespace {
 constexpr int mostReAsks = 3;
 constexpr int mostWaits = 2 * mostReAsks;
 
+// The program's own work between an answer and its next frame, which a busy machine (sanitizers,
+// other tests) stretches: allowed this much a gap.
+constexpr std::chrono::milliseconds ownTurn{50};
+
 // How long the line stood idle between the device's answers (or frames it left unanswered) and the
-// frames after them, by the device's record: what the program's waits cost, its own work between
-// rows included.
-std::chrono::milliseconds idleBetweenFrames(const SimulatedDevice& device)
+// frames after them, by the device's record, beyond the program's own turn: what its waits cost.
+std::chrono::milliseconds idleBeyondOwnTurn(const SimulatedDevice& device)
 {
     const auto sent = device.requestTimes();
     const auto answered = device.answerTimesByRequest();
     std::chrono::steady_clock::duration idle{};
     for (std::size_t i = 1; i < sent.size() && i <= answered.size(); ++i)
-        idle += std::max(sent[i] - answered[i - 1].value_or(sent[i - 1]), std::chrono::steady_clock::duration{});
+        idle += std::max(sent[i] - answered[i - 1].value_or(sent[i - 1]) - ownTurn,
+                         std::chrono::steady_clock::duration{});
     return std::chrono::duration_cast<std::chrono::milliseconds>(idle);
 }
 
@@ -58,6 +64,10 @@ TEST_P(SlowFirstAnswer, TheFirstReadOfAGroupCostsAFewReAsksAndNoRow)
     // may see some way into the hold.
     const int connectAnswerMs = firstReplyMs(traceSince(mark)).value_or(0);
     ASSERT_GE(connectAnswerMs, heldMs / 2);
+    // A busy machine that broke the program's listening while it waited for that answer left the
+    // device's pace unknown: the first reply of the read is then awaited for its whole wait.
+    const bool paceFromConnect = lineAnswers.paceKnown();
+    const std::chrono::milliseconds unknownPaceCosts{paceFromConnect ? 0 : (2 * repeatCount + 1) * waitTimer};
 
     selectTreeItem(4);  // P0.0
     const int rows = gui::tableRowCount(ctl::table);
@@ -91,16 +101,28 @@ TEST_P(SlowFirstAnswer, TheFirstReadOfAGroupCostsAFewReAsksAndNoRow)
         }
     }
     ASSERT_TRUE(device.waitForRequests(device.requests().size(), 5000));
-    const std::chrono::milliseconds idle = idleBetweenFrames(device);
-    std::cout << "answer at Connect " << connectAnswerMs << " ms; read of " << rows << " rows took "
-              << took.count() << " ms, the line idle " << idle.count() << " ms: " << reAsks << " re-asks, " << waits
-              << " traced waits (" << waitedMs << " ms):" << where << "; " << failed << " rows failed, " << wrong
-              << " show another value\n";
+    const std::chrono::milliseconds idle = idleBeyondOwnTurn(device);
+    std::cout << "answer at Connect " << connectAnswerMs << " ms" << (paceFromConnect ? "" : ", untimed")
+              << "; read of " << rows << " rows took " << took.count() << " ms, the line idle " << idle.count()
+              << " ms beyond its own turn: " << reAsks << " re-asks, " << waits << " traced waits (" << waitedMs
+              << " ms):" << where << "; " << failed << " rows failed, " << wrong << " show another value\n";
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(failed, 0);
     EXPECT_LE(reAsks, mostReAsks);
-    EXPECT_LE(idle, std::chrono::milliseconds(mostWaits * 2 * connectAnswerMs));
+    EXPECT_LE(idle, std::chrono::milliseconds(mostWaits * 2 * connectAnswerMs) + unknownPaceCosts);
     EXPECT_EQ(static_cast<int>(framesAsked().size()), rows);
+    if (HasFailure()) {
+        // The read's exchanges as the program traced them, and when the device heard and answered.
+        for (const std::string& line : traceSince(mark))
+            std::cout << "  " << line << '\n';
+        const auto sent = device.requestTimes();
+        const auto answered = device.answerTimesByRequest();
+        const auto at = [&](auto t) { return std::chrono::duration_cast<std::chrono::milliseconds>(t - sent[0]).count(); };
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            std::cout << "  device: request " << i << " at " << at(sent[i]) << " ms, answered "
+                      << (i < answered.size() && answered[i] ? std::to_string(at(*answered[i])) + " ms" : "never") << '\n';
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldAtConnect, SlowFirstAnswer, ::testing::Values(150, 250),

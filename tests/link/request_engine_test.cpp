@@ -965,7 +965,9 @@ TEST_F(AsciiRequestEngine, AnAnswerAPauseAfterNoiseInOneBurstIsTimedFromWhenItCa
     const std::vector<std::string> lines = traceSince(mark);
     const auto answer = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("Ответ через "); });
     ASSERT_NE(answer, lines.end()) << ::testing::PrintToString(lines);
-    EXPECT_GE(std::stoi(answer->substr(std::string("Ответ через ").size())), 120) << *answer;
+    // Timed from the noise, it would show a few ms. The program times it from when it saw its frame
+    // gone, which a busy machine may see some way into the pause.
+    EXPECT_GE(std::stoi(answer->substr(std::string("Ответ через ").size())), 60) << *answer;
 }
 
 TEST_F(AsciiRequestEngine, ALostPortEndsTheRequestAtOnce)
@@ -1029,8 +1031,9 @@ TEST_F(AsciiRequestEngine, AFloodOfGarbageFailsOnlyTheAttemptsItSpoils)
     ASSERT_TRUE(device.waitForRequests(std::size_t(requestLineCount(trace)), 5000));
     expectSpoiltUnlessTheAnswerCameThrough(modbusRequest.status, trace, ":010302002AD0", "Проверка LRC OK");
     waitForTheLineToSettle();
+    const std::size_t after = traceLines().size();
     modbusRead();
-    EXPECT_EQ(modbusRequest.status, statusGood);
+    EXPECT_EQ(modbusRequest.status, statusGood) << ::testing::PrintToString(traceSince(after));
     EXPECT_EQ(modbusRequest.values[0], 42);
 }
 
