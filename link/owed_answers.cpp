@@ -320,9 +320,9 @@ bool OwedAnswers::inOwnTime(const ReplyTime& time) const
 std::size_t OwedAnswers::frameItAnswers(const ReplyTime& time) const
 {
     auto firstOwed = static_cast<std::size_t>(replies);
-    // A frame past its deadline before the reply began is not answered by it (a program stopped past
-    // that deadline saw the line quiet at every look since the frame).
-    while (firstOwed + 1 < frames.size() && frames[firstOwed].deadlineUs < time.afterUs)
+    // A frame whose deadline passed before a break in listening ended (a program stopped past it)
+    // is not answered by a reply after the break: the line was seen quiet at every look since.
+    while (firstOwed + 1 < frames.size() && frames[firstOwed].deadlineUs < time.listenedSinceUs)
         ++firstOwed;
     // With nothing known, the first owed: the longest it can have taken.
     if (!paceKnown())

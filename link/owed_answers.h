@@ -59,8 +59,9 @@
 //    it came no sooner after it than the soonest answer (and was not seen while the frame was still
 //    going out). Sooner, it is an earlier frame's answer or a copy, and the line is in doubt. A write's
 //    echo that no request of the last few could have is the request's own whenever it came. A frame
-//    past its deadline before a reply began is not the one it answers: a program stopped that long
-//    saw the line quiet at every look since, and times the reply from the attempt after.
+//    whose deadline passed before a break in listening ended is not the one a reply after the break
+//    answers: a program stopped past it saw the line quiet at every look since, and times the reply
+//    from the attempt after.
 // 3. A read's last word. After a read has its answer, the next frame waits until the read's last
 //    frame is past its answer time less the soonest answer: should the reply taken have been a
 //    copy, the read's own answer then comes before the next frame or sooner after it than the
@@ -241,7 +242,7 @@ private:
     bool learn(const Frame& frame, const ReplyTime& time, bool taken = true, bool quickerThanPace = false);
     // Which of the request's owed frames a reply taken as its own answers (its index): the first
     // whose answer it can be by the pace known, else the first owed whose deadline had not passed
-    // when it began.
+    // before the program's listening last broke off.
     std::size_t frameItAnswers(const ReplyTime& time) const;
     // Whether it came in the time the next owed frame's own answer is due, by the pace known.
     bool inOwnTime(const ReplyTime& time) const;

@@ -411,7 +411,8 @@ TEST_F(OwedAnswersTest, AReplyAfterAStopPastTheFirstFramesWholeWaitIsTimedFromTh
     const std::int64_t secondUs = firstUs + ms(20'050);
     line.frameSent(secondUs);
     const std::int64_t heardUs = secondUs + ms(30);
-    const NotedReply noted = line.noteReply(live(heardUs), readReply());
+    // Listened to without a break since a moment before the second attempt.
+    const NotedReply noted = line.noteReply({heardUs - 1000, heardUs, heardUs, secondUs - 1000}, readReply());
     ASSERT_EQ(noted.pairing, Pairing::Own);
     EXPECT_EQ(noted.replyMs, 30);
     line.attemptsEnded(heardUs);
