@@ -44,19 +44,21 @@ struct Span {
 };
 
 // `slowestElse`: the slowest of the answers that waited their turn: where one of them took half as
-// long as a slow answer, that is not odd.
-Span spanOf(std::vector<std::int64_t> times, std::int64_t slowestElse = 0)
+// long as a slow answer, that is not odd. `quickestTaken`: the quickest was taken as the answer it
+// is, not left in doubt: it is the device's own pace, not a copy, however quick.
+Span spanOf(std::vector<std::int64_t> times, std::int64_t slowestElse = 0, bool quickestTaken = false)
 {
     std::sort(times.begin(), times.end());
     std::size_t first = 0;
     std::size_t last = times.size() - 1;
     // Odd: further from the others than they spread, and more than twice the next slowest (a late
-    // answer) or under a third of the next quickest (a copy taken for an answer).
+    // answer) or, left in doubt, under a third of the next quickest (a copy, maybe).
     if (times.size() >= 3) {
         if (times[last] - times[last - 1] > times[last - 1] - times[first] + finestTimeUs && times[last] > 2 * times[last - 1] &&
             times[last] > 2 * slowestElse)
             --last;
-        else if (times[first + 1] - times[first] > times[last] - times[first + 1] + finestTimeUs && 3 * times[first] < times[first + 1])
+        else if (!quickestTaken && times[first + 1] - times[first] > times[last] - times[first + 1] + finestTimeUs &&
+                 3 * times[first] < times[first + 1])
             ++first;
     }
     return {times[first], times[last], last - first + 1};
@@ -67,7 +69,7 @@ Span spanOf(std::vector<std::int64_t> times, std::int64_t slowestElse = 0)
 OwedAnswers::Pace OwedAnswers::pace() const
 {
     const std::int64_t slowestQueued = queuedUs.empty() ? 0 : *std::max_element(queuedUs.begin(), queuedUs.end());
-    const Span span = aloneUs.empty() ? spanOf(queuedUs) : spanOf({aloneUs.begin(), aloneUs.end()}, slowestQueued);
+    const Span span = aloneUs.empty() ? spanOf(queuedUs) : spanOf({aloneUs.begin(), aloneUs.end()}, slowestQueued, quickestAloneTaken());
     // A few answers show less of how far the device swings than many: n of them cover about
     // (n - 1) / (n + 1) of its range, and say little of it at all: at least 2 / (n + 2) of its time
     // is allowed.
@@ -301,6 +303,12 @@ std::int64_t OwedAnswers::quickestTakenUs() const
     return quickest;
 }
 
+bool OwedAnswers::quickestAloneTaken() const
+{
+    const auto quickest = std::min_element(aloneUs.begin(), aloneUs.end());
+    return quickest != aloneUs.end() && aloneTaken[static_cast<std::size_t>(quickest - aloneUs.begin())];
+}
+
 bool OwedAnswers::givenUpMayCome(std::int64_t atUs) const
 {
     // Until the whole wait is over, and while the device keeps answering: a device that takes one
@@ -346,6 +354,9 @@ void OwedAnswers::learnFromOwn(const ReplyTime& time)
     // A read's reply that may be a copy stands as an answer taken only once nothing said otherwise.
     const bool mayBeCopy = asksRead && soonerThanAnyTaken(time.heardUs - frame.sentUs);
     quickUnconfirmed = learn(frame, time, !mayBeCopy) && mayBeCopy;
+    // A device answers in turn: having answered this request, it is done with what it was asked
+    // before. Only an answer still in its wait may come.
+    std::erase_if(givenUpFrames, [&](const Frame& givenUpFrame) { return givenUpFrame.deadlineUs <= time.heardUs; });
 }
 
 bool OwedAnswers::learnFromGivenUp(const ReplyTime& time)

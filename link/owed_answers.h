@@ -10,8 +10,8 @@
 // reply was read within 10 ms, or an eighth of the span, of when it may have come; or where it was
 // heard sooner after its frame than the soonest answer, however read (by its latest time). From the
 // last 8, leaving out one odd answer (further from the rest than they spread, and over twice the
-// next slowest and twice the slowest queued, or under a third of the next quickest), n answers
-// remain:
+// next slowest and twice the slowest queued, or under a third of the next quickest and left in
+// doubt: one taken as the answer it is shows how quick the device is), n answers remain:
 //   quick  = the quickest;   slow = the slowest, or the slowest queued where slower
 //   spread = max((slowest - quick) * (n + 1) / (n - 1), slowest * 2 / (n + 2)), of the n alone
 //            (n answers cover about (n - 1) / (n + 1) of a device's swing, and say little at all)
@@ -34,7 +34,9 @@
 // |                                 | silent whole waits, max(sent + W, latest, sent + 2W). Fixed   |
 // |                                 | when sent                                                    |
 // | an answer given up on may come  | until first frame + max(whole wait, 2 * longest), and while  |
-// |                                 | the device keeps talking (a reply within quiet of the last)  |
+// |                                 | the device keeps talking: until a reply in doubt is taken    |
+// |                                 | for it, one is confirmed by the line's quiet, or, past that  |
+// |                                 | time, a later request's echo is taken (it answers in turn)   |
 // | a reply in doubt is taken once  | quiet until heard + r + answer time; where it may be an      |
 // | the line stays                  | answer given up on that took t: max(last frame, heard) +     |
 // |                                 | mayTake(t)                                                   |
@@ -265,6 +267,8 @@ private:
     // The quickest of the last answers to frames sent alone that were taken: what a reply may be a
     // copy against (one left in doubt may be a copy itself). 0 where none was.
     std::int64_t quickestTakenUs() const;
+    // The quickest of them was taken: it is no copy, and so never odd for being quick.
+    bool quickestAloneTaken() const;
     // A reply that took `tookUs` came sooner than any of them, as they stood when it was heard: a
     // copy, maybe.
     bool soonerThanAnyTaken(std::int64_t tookUs) const { return quickestWhenHeardUs > 0 && tookUs < quickestWhenHeardUs; }

@@ -116,6 +116,15 @@ TEST_F(OwedAnswersTest, OneOddAnswerNeverSetsThePaceTwoDo)
     }
 }
 
+// A quick answer taken as the device's own (not left in doubt, so no copy) is part of how far it
+// swings, however far below the rest: the next as quick is its own answer, not a doubt to wait out.
+TEST_F(OwedAnswersTest, AQuickAnswerTakenAsTheDevicesOwnWidensItsSwing)
+{
+    for (std::int64_t tookMs : {130, 400, 450, 500, 420, 480, 520, 460})
+        ASSERT_EQ(oneFrame(tookMs), Pairing::Own);
+    EXPECT_EQ(oneFrame(141), Pairing::Own);
+}
+
 // A device that answered in 200 ms, then left a request unanswered in its time and answered it
 // 450 ms after its frame: it may be that slow now.
 TEST_F(OwedAnswersTest, AnAnswerGivenUpOnRaisesTheAnswerTimeUntilAnAnswerAloneShowsThePaceAgain)
@@ -150,6 +159,17 @@ TEST_F(OwedAnswersTest, AnAnswerGivenUpOnRaisesTheAnswerTimeUntilAnAnswerAloneSh
         EXPECT_EQ(oneFrame(c.nextTookMs), Pairing::Own);
         c.check(line);
     }
+}
+
+// A device answers in turn: once it has echoed a later write, the answer given up on before it,
+// past its wait, no longer keeps the next read's prompt answer waiting for the line's quiet.
+TEST_F(OwedAnswersTest, AnEchoPastTheWaitOfAnAnswerGivenUpOnEndsIt)
+{
+    learnPace(4, 100);
+    unanswered();
+    line.resynchronised();
+    EXPECT_EQ(oneFrame(100, writeOf(5), echoOf(5)), Pairing::Own);
+    EXPECT_EQ(oneFrame(100), Pairing::Own);
 }
 
 TEST_F(OwedAnswersTest, WithNothingKnownTheAnswerTimeIsTheWholeWaitUntilTwoWholeWaitsPassInSilence)
