@@ -303,6 +303,11 @@ std::int64_t OwedAnswers::quickestTakenUs() const
     return quickest;
 }
 
+bool OwedAnswers::soonerThanAnyTaken(std::int64_t tookUs) const
+{
+    return quickestWhenHeardUs > 0 && tookUs < quickestWhenHeardUs - finestTimeUs;
+}
+
 bool OwedAnswers::quickestAloneTaken() const
 {
     const auto quickest = std::min_element(aloneUs.begin(), aloneUs.end());

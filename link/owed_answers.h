@@ -44,10 +44,10 @@
 // |                                 | time - soonest. A reply taken that took t > mayTake(answer   |
 // |                                 | time then): also (that reply + r) + mayTake(t) - soonest,    |
 // |                                 | and first frame + min(whole wait, 8 * mayTake(t)) (the own   |
-// |                                 | answer of a device slowing further). One taken sooner after  |
-// |                                 | its frame than the quickest of the last 8 taken: without     |
-// |                                 | - soonest, and with the answer time before it taught where   |
-// |                                 | longer                                                       |
+// |                                 | answer of a device slowing further). One taken over 2 ms     |
+// |                                 | sooner after its frame than the quickest of the last 8       |
+// |                                 | taken: without - soonest, and with the answer time before it |
+// |                                 | taught where longer                                          |
 // | quiet before asking             | max(doubt began, last reply, last frame) + quiet; a line that |
 // |                                 | never falls quiet is given (frames unanswered + 2) * quiet   |
 //
@@ -72,7 +72,7 @@
 //    slowing further: the read's own may then follow it, or come several times as late (within the
 //    whole wait; a reply a few ms late for a busy machine costs a wait its size). A reply sooner
 //    after its frame than any of the device's recent answers taken (one left in doubt may be a copy
-//    itself) may be a copy: the read then waits until its own answer is due, and that answer,
+//    itself), by more than times can be told apart, may be a copy: the read then waits until its own answer is due, and that answer,
 //    saying otherwise, leaves the line in doubt. Such a reply counts among the answers taken only
 //    once the next request's first frame goes out with nothing heard since left in doubt or set
 //    aside: a copy taken never lowers what the next one is judged by. So a copy or a late answer
@@ -269,9 +269,9 @@ private:
     std::int64_t quickestTakenUs() const;
     // The quickest of them was taken: it is no copy, and so never odd for being quick.
     bool quickestAloneTaken() const;
-    // A reply that took `tookUs` came sooner than any of them, as they stood when it was heard: a
-    // copy, maybe.
-    bool soonerThanAnyTaken(std::int64_t tookUs) const { return quickestWhenHeardUs > 0 && tookUs < quickestWhenHeardUs; }
+    // A reply that took `tookUs` came sooner than any of them, as they stood when it was heard, by
+    // more than a time can be told apart: a copy, maybe.
+    bool soonerThanAnyTaken(std::int64_t tookUs) const;
     // Nothing the request in hand sent is owed any more, and nothing it heard is counted.
     void forgetFrames();
     std::int64_t wholeWaitUs() const { return (2 * attempts + 1) * timeOutUs; }

@@ -334,6 +334,8 @@ TEST_F(OwedAnswersTest, AReadTakingAReplyQuickerThanAnyRecentAnswerWaitsUntilIts
         {"quicker than any taken, after one in doubt quicker still", 140, true, 60},
         {"quicker than any taken, after a copy taken quicker still", 140, true, 0, 130},
         {"within the answers seen", 170, false},
+        // 1 ms sooner than the quickest: no time after a frame tells them apart.
+        {"as quick as the quickest taken, within what times tell apart", 154, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
