@@ -72,13 +72,13 @@
 //    slowing further: the read's own may then follow it, or come several times as late (within the
 //    whole wait; a reply a few ms late for a busy machine costs a wait its size). A reply sooner
 //    after its frame than any of the device's recent answers taken (one left in doubt may be a copy
-//    itself), by more than times can be told apart, may be a copy: the read then waits until its own answer is due, and that answer,
-//    saying otherwise, leaves the line in doubt. Such a reply counts among the answers taken only
-//    once the next request's first frame goes out with nothing heard since left in doubt or set
-//    aside: a copy taken never lowers what the next one is judged by. So a copy or a late answer
-//    costs the row it fell on only where it comes within the answers the device has shown after a
-//    read's frame, before the frame's own answer: it is taken (nothing a master sees tells them
-//    apart).
+//    itself), by more than times can be told apart, may be a copy: the read then waits until its
+//    own answer is due, and that answer, saying otherwise, leaves the line in doubt. Such a reply
+//    counts among the answers taken only once the next request's first frame goes out with nothing
+//    heard since left in doubt or set aside: a copy taken never lowers what the next one is judged
+//    by. So a copy or a late answer costs the row it fell on only where it comes within the answers
+//    the device has shown after a read's frame, before the frame's own answer: it is taken (nothing
+//    a master sees tells them apart).
 // 4. Doubt. A reply nothing is owed, one set aside or one sooner than the soonest answer puts the
 //    line in doubt; so does an answer given up on, while it may still come, and a reply heard back to
 //    back after another as the line carried it (a copy, or an answer each frame its latency after it). In doubt a reply is
