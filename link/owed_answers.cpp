@@ -69,7 +69,10 @@ Span spanOf(std::vector<std::int64_t> times, std::int64_t slowestElse = 0, bool 
 OwedAnswers::Pace OwedAnswers::pace() const
 {
     const std::int64_t slowestQueued = queuedUs.empty() ? 0 : *std::max_element(queuedUs.begin(), queuedUs.end());
-    const Span span = aloneUs.empty() ? spanOf(queuedUs) : spanOf({aloneUs.begin(), aloneUs.end()}, slowestQueued, quickestAloneTaken());
+    Span span = aloneUs.empty() ? spanOf(queuedUs) : spanOf({aloneUs.begin(), aloneUs.end()}, slowestQueued, quickestAloneTaken());
+    // A later attempt's answer took at least the device's latency: it shows the device that quick.
+    for (const RetryAnswer& answer : retryAnswers)
+        span.quickest = std::min(span.quickest, answer.tookUs);
     // A few answers show less of how far the device swings than many: n of them cover about
     // (n - 1) / (n + 1) of its range, and say little of it at all: at least 2 / (n + 2) of its time
     // is allowed.
@@ -149,7 +152,8 @@ void OwedAnswers::frameSent(std::int64_t nowUs, std::optional<std::int64_t> goin
     quickUnconfirmed = false;
     Frame frame{.sentUs = nowUs,
                 .goingUs = std::min(goingUs.value_or(nowUs), nowUs),
-                .alone = replies == framesSent() && givenUpFrames.empty() && !pending};
+                .alone = replies == framesSent() && givenUpFrames.empty() && !pending,
+                .onlyOwnBefore = givenUpFrames.empty() && !pending && !doubt};
     const std::int64_t answerUs = answerTimeUs();
     // Nothing known: every frame is awaited as long as the whole wait from the first. Known: each its
     // answer time after its turn, one request at a time.
@@ -265,7 +269,7 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
     return (time.heardUs - frameUs) / 1000;
 }
 
-bool OwedAnswers::learn(const Frame& frame, const ReplyTime& time, bool taken, bool quickerThanPace)
+OwedAnswers::Learned OwedAnswers::learn(const Frame& frame, const ReplyTime& time, bool taken, bool quickerThanPace)
 {
     // Only a span the program listened to throughout says how long the device took, and only where
     // the reply was read soon enough after it came to tell: within a wake-up, or an eighth of the span.
@@ -275,11 +279,11 @@ bool OwedAnswers::learn(const Frame& frame, const ReplyTime& time, bool taken, b
     if (!quickerThanPace
         && ((!time.live() && time.heardUs - time.afterUs > spanUs / 8) || frame.sentUs < time.listenedSinceUs
             || frame.sentUs - frame.goingUs > ReplyTime::liveWithinUs))
-        return false;
+        return Learned::Nothing;
     const std::int64_t tookUs = time.heardUs - (quickerThanPace ? frame.goingUs : frame.sentUs);
     if (!frame.alone) {
         queuedUs.push_back(tookUs);
-        return false;
+        return Learned::Queued;
     }
     // The answers that waited their turn showed the device no slower than this one does now: they
     // were slow only for their wait.
@@ -291,7 +295,10 @@ bool OwedAnswers::learn(const Frame& frame, const ReplyTime& time, bool taken, b
         aloneUs.pop_front();
         aloneTaken.pop_front();
     }
-    return true;
+    // Only later attempts' answers as recent as the oldest of them.
+    ++aloneLearned;
+    std::erase_if(retryAnswers, [&](const RetryAnswer& answer) { return answer.afterAlone + paceShownBy <= aloneLearned; });
+    return Learned::Alone;
 }
 
 std::int64_t OwedAnswers::quickestTakenUs() const
@@ -358,7 +365,11 @@ void OwedAnswers::learnFromOwn(const ReplyTime& time)
     const Frame& frame = frames[frameItAnswers(time)];
     // A read's reply that may be a copy stands as an answer taken only once nothing said otherwise.
     const bool mayBeCopy = asksRead && soonerThanAnyTaken(time.heardUs - frame.sentUs);
-    quickUnconfirmed = learn(frame, time, !mayBeCopy) && mayBeCopy;
+    const Learned learned = learn(frame, time, !mayBeCopy);
+    quickUnconfirmed = learned == Learned::Alone && mayBeCopy;
+    // A later attempt answered in turn, with nothing but the request's own frames before it.
+    if (learned == Learned::Queued && frame.onlyOwnBefore && !mayBeCopy && !doubt && &frame == &frames[static_cast<std::size_t>(replies)])
+        retryAnswers.push_back({queuedUs.back(), aloneLearned});
     // A device answers in turn: having answered this request, it is done with what it was asked
     // before. Only an answer still in its wait may come.
     std::erase_if(givenUpFrames, [&](const Frame& givenUpFrame) { return givenUpFrame.deadlineUs <= time.heardUs; });

@@ -12,7 +12,10 @@
 // last 8, leaving out one odd answer (further from the rest than they spread, and over twice the
 // next slowest and twice the slowest queued, or under a third of the next quickest and left in
 // doubt: one taken as the answer it is shows how quick the device is), n answers remain:
-//   quick  = the quickest;   slow = the slowest, or the slowest queued where slower
+//   quick  = the quickest, or where quicker the quickest answer since the oldest of them to a later
+//            attempt taken in turn with nothing but its request's frames before it (it took no
+//            less than the device's latency, whether it waited its turn or not)
+//   slow   = the slowest, or the slowest queued where slower
 //   spread = max((slowest - quick) * (n + 1) / (n - 1), slowest * 2 / (n + 2)), of the n alone
 //            (n answers cover about (n - 1) / (n + 1) of a device's swing, and say little at all)
 // An answer no slower than the slowest of the last 8 clears the queued ones: they were slow for
@@ -227,6 +230,9 @@ private:
         // wait behind an earlier frame's.
         bool alone = false;
         bool learned = false;  // given up on: a reply since has shown how long it may have taken
+        // Sent with nothing owed before it but the request's own earlier frames: no answer given up
+        // on, no reply in doubt.
+        bool onlyOwnBefore = false;
     };
     // Before: it began before the frame was out (it teaches nothing of the frame's answer); No: sooner
     // after it than the device answers.
@@ -241,7 +247,9 @@ private:
     // `quickerThanPace`: heard sooner after the frame than the device answers, so that however read
     // (late, after a break in listening, its frame seen leaving only late) it shows the device
     // quicker than its pace, by its latest time.
-    bool learn(const Frame& frame, const ReplyTime& time, bool taken = true, bool quickerThanPace = false);
+    // What a reply taught: nothing, an answer that waited its turn (queued), or one to a frame sent alone.
+    enum class Learned { Nothing, Queued, Alone };
+    Learned learn(const Frame& frame, const ReplyTime& time, bool taken = true, bool quickerThanPace = false);
     // Which of the request's owed frames a reply taken as its own answers (its index): the first
     // whose answer it can be by the pace known, else the first owed whose deadline had not passed
     // before the program's listening last broke off.
@@ -330,6 +338,16 @@ private:
     // first frame goes out with nothing heard since left in doubt or set aside.
     bool quickUnconfirmed = false;
     std::vector<std::int64_t> queuedUs;  // answers since then to frames that waited their turn
+    // Answers to a request's later attempts, taken in turn with nothing but its own frames before
+    // them, since the oldest of the last answers to frames sent alone: whether the device takes one
+    // request at a time or answers each frame in its time, such an answer took no less than its
+    // latency, and so shows how quick it is.
+    struct RetryAnswer {
+        std::int64_t tookUs = 0;
+        std::uint64_t afterAlone = 0;  // how many answers to frames sent alone had been learned before it
+    };
+    std::vector<RetryAnswer> retryAnswers;
+    std::uint64_t aloneLearned = 0;
 };
 
 // The one line's: the program's port.

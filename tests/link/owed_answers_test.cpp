@@ -87,6 +87,27 @@ TEST_F(OwedAnswersTest, AnAnswerThatWaitedItsTurnRaisesTheAnswerTimeButNotTheSwi
     EXPECT_GE(line.answerTimeUs(), ms(150));
 }
 
+// A write's second attempt, answered in turn once the first was: whether the device takes one
+// request at a time or answers each frame its latency after it, that answer took no less than its
+// latency, so the device answers that quickly. Only while it is as recent as the answers the pace
+// is read from.
+TEST_F(OwedAnswersTest, ALaterAttemptsQuickAnswerShowsHowQuickTheDeviceIs)
+{
+    learnPace(8, 150);
+    ASSERT_GT(line.soonestAnswerUs(), ms(80));
+    const std::int64_t firstUs = nextFrameUs();
+    line.ask(firstUs, writeOf(9), 140, 2, 0);
+    line.frameSent(firstUs);
+    line.frameSent(firstUs + ms(140));
+    ASSERT_EQ(line.noteReply(live(firstUs + ms(150)), echoOf(9)).pairing, Pairing::Own);
+    ASSERT_EQ(line.noteReply(live(firstUs + ms(220)), echoOf(9)).pairing, Pairing::Own);
+    line.attemptsEnded(firstUs + ms(220));
+    EXPECT_EQ(oneFrame(80), Pairing::Own);
+
+    learnPace(8, 150);
+    EXPECT_EQ(oneFrame(80), Pairing::Doubtful);
+}
+
 TEST_F(OwedAnswersTest, OneOddAnswerNeverSetsThePaceTwoDo)
 {
     struct Case {
