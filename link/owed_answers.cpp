@@ -366,7 +366,8 @@ void OwedAnswers::learnFromOwn(const ReplyTime& time)
     // A read's reply that may be a copy stands as an answer taken only once nothing said otherwise.
     const bool mayBeCopy = asksRead && soonerThanAnyTaken(time.heardUs - frame.sentUs);
     const Learned learned = learn(frame, time, !mayBeCopy);
-    quickUnconfirmed = learned == Learned::Alone && mayBeCopy;
+    // A later frame's answer taken since says nothing against it.
+    quickUnconfirmed = quickUnconfirmed || (learned == Learned::Alone && mayBeCopy);
     // A later attempt answered in turn, with nothing but the request's own frames before it.
     if (learned == Learned::Queued && frame.onlyOwnBefore && !mayBeCopy && !doubt && &frame == &frames[static_cast<std::size_t>(replies)])
         retryAnswers.push_back({queuedUs.back(), aloneLearned});

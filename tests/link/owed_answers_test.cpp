@@ -146,6 +146,22 @@ TEST_F(OwedAnswersTest, AQuickAnswerTakenAsTheDevicesOwnWidensItsSwing)
     EXPECT_EQ(oneFrame(141), Pairing::Own);
 }
 
+// The same quick answer taken by a read whose second attempt's answer then came too: that answer,
+// taken as well, says nothing against the first.
+TEST_F(OwedAnswersTest, AQuickAnswerTakenStaysTakenThoughALaterAttemptsAnswerFollows)
+{
+    for (std::int64_t tookMs : {300, 480, 350, 420, 310, 470, 390, 440})
+        ASSERT_EQ(oneFrame(tookMs), Pairing::Own);
+    const std::int64_t firstUs = nextFrameUs();
+    line.ask(firstUs, readForm, 80, 2, 0);
+    line.frameSent(firstUs);
+    line.frameSent(firstUs + ms(80));
+    ASSERT_EQ(line.noteReply(live(firstUs + ms(90)), readReply()).pairing, Pairing::Own);
+    ASSERT_EQ(line.noteReply(live(firstUs + ms(400)), readReply()).pairing, Pairing::Own);
+    line.attemptsEnded(firstUs + ms(400));
+    EXPECT_EQ(oneFrame(60), Pairing::Own);
+}
+
 // A device that answered in 200 ms, then left a request unanswered in its time and answered it
 // 450 ms after its frame: it may be that slow now.
 TEST_F(OwedAnswersTest, AnAnswerGivenUpOnRaisesTheAnswerTimeUntilAnAnswerAloneShowsThePaceAgain)
