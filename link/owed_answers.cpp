@@ -70,9 +70,8 @@ OwedAnswers::Pace OwedAnswers::pace() const
 {
     const std::int64_t slowestQueued = queuedUs.empty() ? 0 : *std::max_element(queuedUs.begin(), queuedUs.end());
     Span span = aloneUs.empty() ? spanOf(queuedUs) : spanOf({aloneUs.begin(), aloneUs.end()}, slowestQueued, quickestAloneTaken());
-    // A later attempt's answer took at least the device's latency: it shows the device that quick.
-    for (const RetryAnswer& answer : retryAnswers)
-        span.quickest = std::min(span.quickest, answer.tookUs);
+    for (const QuickBound& bound : quickBounds)
+        span.quickest = std::min(span.quickest, bound.tookUs);
     // A few answers show less of how far the device swings than many: n of them cover about
     // (n - 1) / (n + 1) of its range, and say little of it at all: at least 2 / (n + 2) of its time
     // is allowed.
@@ -297,7 +296,7 @@ OwedAnswers::Learned OwedAnswers::learn(const Frame& frame, const ReplyTime& tim
     }
     // Only later attempts' answers as recent as the oldest of them.
     ++aloneLearned;
-    std::erase_if(retryAnswers, [&](const RetryAnswer& answer) { return answer.afterAlone + paceShownBy <= aloneLearned; });
+    std::erase_if(quickBounds, [&](const QuickBound& bound) { return bound.afterAlone + paceShownBy <= aloneLearned; });
     return Learned::Alone;
 }
 
@@ -368,9 +367,15 @@ void OwedAnswers::learnFromOwn(const ReplyTime& time)
     const Learned learned = learn(frame, time, !mayBeCopy);
     // A later frame's answer taken since says nothing against it.
     quickUnconfirmed = quickUnconfirmed || (learned == Learned::Alone && mayBeCopy);
-    // A later attempt answered in turn, with nothing but the request's own frames before it.
-    if (learned == Learned::Queued && frame.onlyOwnBefore && !mayBeCopy && !doubt && &frame == &frames[static_cast<std::size_t>(replies)])
-        retryAnswers.push_back({queuedUs.back(), aloneLearned});
+    // Answered in turn, with nothing but the request's own frames before it: the device answers at
+    // least as quickly as that answer took, where it waited its turn, or however long the program
+    // took to see it.
+    if (frame.onlyOwnBefore && !mayBeCopy && !doubt && &frame == &frames[static_cast<std::size_t>(replies)]) {
+        if (learned == Learned::Queued)
+            quickBounds.push_back({queuedUs.back(), aloneLearned});
+        else if (learned == Learned::Nothing)
+            quickBounds.push_back({time.heardUs - frame.goingUs, aloneLearned});
+    }
     // A device answers in turn: having answered this request, it is done with what it was asked
     // before. Only an answer still in its wait may come.
     std::erase_if(givenUpFrames, [&](const Frame& givenUpFrame) { return givenUpFrame.deadlineUs <= time.heardUs; });

@@ -12,9 +12,10 @@
 // last 8, leaving out one odd answer (further from the rest than they spread, and over twice the
 // next slowest and twice the slowest queued, or under a third of the next quickest and left in
 // doubt: one taken as the answer it is shows how quick the device is), n answers remain:
-//   quick  = the quickest, or where quicker the quickest answer since the oldest of them to a later
-//            attempt taken in turn with nothing but its request's frames before it (it took no
-//            less than the device's latency, whether it waited its turn or not)
+//   quick  = the quickest, or where quicker the quickest bound since the oldest of them from an
+//            answer taken in turn with nothing but its request's frames before it: a later
+//            attempt's answer (it took no less than the device's latency, whether it waited its
+//            turn or not), or one the program could not time, from its frame's last sight going out
 //   slow   = the slowest, or the slowest queued where slower
 //   spread = max((slowest - quick) * (n + 1) / (n - 1), slowest * 2 / (n + 2)), of the n alone
 //            (n answers cover about (n - 1) / (n + 1) of a device's swing, and say little at all)
@@ -338,15 +339,16 @@ private:
     // first frame goes out with nothing heard since left in doubt or set aside.
     bool quickUnconfirmed = false;
     std::vector<std::int64_t> queuedUs;  // answers since then to frames that waited their turn
-    // Answers to a request's later attempts, taken in turn with nothing but its own frames before
-    // them, since the oldest of the last answers to frames sent alone: whether the device takes one
-    // request at a time or answers each frame in its time, such an answer took no less than its
-    // latency, and so shows how quick it is.
-    struct RetryAnswer {
+    // What answers taken in turn, with nothing but their request's own frames before them, since the
+    // oldest of the last answers to frames sent alone, show of how quick the device is: a later
+    // attempt's answer took no less than the device's latency, whether it waited its turn or not;
+    // one the program could not time came no later after its frame than from the frame's last
+    // sight going out.
+    struct QuickBound {
         std::int64_t tookUs = 0;
         std::uint64_t afterAlone = 0;  // how many answers to frames sent alone had been learned before it
     };
-    std::vector<RetryAnswer> retryAnswers;
+    std::vector<QuickBound> quickBounds;
     std::uint64_t aloneLearned = 0;
 };
 

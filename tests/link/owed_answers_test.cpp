@@ -108,6 +108,21 @@ TEST_F(OwedAnswersTest, ALaterAttemptsQuickAnswerShowsHowQuickTheDeviceIs)
     EXPECT_EQ(oneFrame(80), Pairing::Doubtful);
 }
 
+// A write's echo the program could not time (it was kept from looking while the frame went out)
+// still came no later after its frame than from when the frame was last seen going: the device
+// answers at least that quickly.
+TEST_F(OwedAnswersTest, AnAnswerTheProgramCouldNotTimeShowsTheDeviceAtLeastThatQuick)
+{
+    learnPace(8, 500);
+    ASSERT_GT(line.soonestAnswerUs(), ms(200));
+    const std::int64_t goingUs = nextFrameUs();
+    line.ask(goingUs, writeOf(9), 1000, 1, 0);
+    line.frameSent(goingUs + ms(300), goingUs);
+    ASSERT_EQ(line.noteReply(live(goingUs + ms(350)), echoOf(9)).pairing, Pairing::Own);
+    line.attemptsEnded(goingUs + ms(350));
+    EXPECT_EQ(oneFrame(200), Pairing::Own);
+}
+
 TEST_F(OwedAnswersTest, OneOddAnswerNeverSetsThePaceTwoDo)
 {
     struct Case {
