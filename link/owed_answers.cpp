@@ -294,7 +294,7 @@ OwedAnswers::Learned OwedAnswers::learn(const Frame& frame, const ReplyTime& tim
         aloneUs.pop_front();
         aloneTaken.pop_front();
     }
-    // Only later attempts' answers as recent as the oldest of them.
+    // Only bounds as recent as the oldest of them.
     ++aloneLearned;
     std::erase_if(quickBounds, [&](const QuickBound& bound) { return bound.afterAlone + paceShownBy <= aloneLearned; });
     return Learned::Alone;
