@@ -148,7 +148,10 @@ void OwedAnswers::frameSent(std::int64_t nowUs, std::optional<std::int64_t> goin
     // doubt or set aside: the device answers that soon.
     if (quickUnconfirmed && frames.empty() && !aloneTaken.empty())
         aloneTaken.back() = true;
+    if (boundUnconfirmed && frames.empty())
+        quickBounds.push_back(*boundUnconfirmed);
     quickUnconfirmed = false;
+    boundUnconfirmed.reset();
     Frame frame{.sentUs = nowUs,
                 .goingUs = std::min(goingUs.value_or(nowUs), nowUs),
                 .alone = replies == framesSent() && givenUpFrames.empty() && !pending,
@@ -263,8 +266,12 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
         oddLateTookUs = tookUs;
         oddLateHeardUs = time.heardUs;
     }
-    if (soonerThanAnyTaken(time.heardUs - frameUs))
+    // Sooner than any recent answer taken, it may be a copy: the answer it stands in for follows
+    // the reply before it, one request at a time.
+    if (soonerThanAnyTaken(time.heardUs - frameUs)) {
         answerBeforeQuickUs = std::max(answerBeforeQuickUs, answerWhenHeardUs);
+        heardBeforeCountedUs = std::max(heardBeforeCountedUs, replyBeforeUs);
+    }
     return (time.heardUs - frameUs) / 1000;
 }
 
@@ -369,12 +376,13 @@ void OwedAnswers::learnFromOwn(const ReplyTime& time)
     quickUnconfirmed = quickUnconfirmed || (learned == Learned::Alone && mayBeCopy);
     // Answered in turn, with nothing but the request's own frames before it: the device answers at
     // least as quickly as that answer took, where it waited its turn, or however long the program
-    // took to see it.
-    if (frame.onlyOwnBefore && !mayBeCopy && !doubt && &frame == &frames[static_cast<std::size_t>(replies)]) {
-        if (learned == Learned::Queued)
-            quickBounds.push_back({queuedUs.back(), aloneLearned});
-        else if (learned == Learned::Nothing)
-            quickBounds.push_back({time.heardUs - frame.goingUs, aloneLearned});
+    // took to see it. One that may be a copy, once nothing said otherwise.
+    if (frame.onlyOwnBefore && !doubt && &frame == &frames[static_cast<std::size_t>(replies)] && learned != Learned::Alone) {
+        const QuickBound bound{learned == Learned::Queued ? queuedUs.back() : time.heardUs - frame.goingUs, aloneLearned};
+        if (!mayBeCopy)
+            quickBounds.push_back(bound);
+        else if (!boundUnconfirmed || bound.tookUs < boundUnconfirmed->tookUs)
+            boundUnconfirmed = bound;
     }
     // A device answers in turn: having answered this request, it is done with what it was asked
     // before. Only an answer still in its wait may come.
@@ -421,6 +429,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     const bool takenForGivenUp = learnFromGivenUp(time);
     const auto inDoubt = [&](Pairing pairing) {
         quickUnconfirmed = false;
+        boundUnconfirmed.reset();
         beginDoubt(time.heardUs);
         heardInDoubt = true;
         answerGivenUpHeard(time);
@@ -545,6 +554,7 @@ void OwedAnswers::resynchronised()
 void OwedAnswers::heardAside(const ReplyTime& time)
 {
     quickUnconfirmed = false;
+    boundUnconfirmed.reset();
     replyBeforeUs = lastHeardUs;
     lastHeardUs = std::max(lastHeardUs, time.heardUs);
     silentWaits = 0;

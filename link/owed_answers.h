@@ -15,7 +15,8 @@
 //   quick  = the quickest, or where quicker the quickest bound since the oldest of them from an
 //            answer taken in turn with nothing but its request's frames before it: a later
 //            attempt's answer (it took no less than the device's latency, whether it waited its
-//            turn or not), or one the program could not time, from its frame's last sight going out
+//            turn or not), or one the program could not time, from its frame's last sight going out.
+//            A read's reply that may be a copy (rule 3) gives its bound only once it counts
 //   slow   = the slowest, or the slowest queued where slower
 //   spread = max((slowest - quick) * (n + 1) / (n - 1), slowest * 2 / (n + 2)), of the n alone
 //            (n answers cover about (n - 1) / (n + 1) of a device's swing, and say little at all)
@@ -50,8 +51,9 @@
 // |                                 | and first frame + min(whole wait, 8 * mayTake(t)) (the own   |
 // |                                 | answer of a device slowing further). One taken over 2 ms     |
 // |                                 | sooner after its frame than the quickest of the last 8       |
-// |                                 | taken: without - soonest, and with the answer time before it |
-// |                                 | taught where longer                                          |
+// |                                 | taken: without - soonest, with the answer time before it     |
+// |                                 | taught where longer, and from the reply heard before that    |
+// |                                 | one where later                                              |
 // | quiet before asking             | max(doubt began, last reply, last frame) + quiet; a line that |
 // |                                 | never falls quiet is given (frames unanswered + 2) * quiet   |
 //
@@ -77,7 +79,8 @@
 //    whole wait; a reply a few ms late for a busy machine costs a wait its size). A reply sooner
 //    after its frame than any of the device's recent answers taken (one left in doubt may be a copy
 //    itself), by more than times can be told apart, may be a copy: the read then waits until its
-//    own answer is due, and that answer, saying otherwise, leaves the line in doubt. Such a reply
+//    own answer is due (after the reply before it too, one request at a time), and that answer,
+//    saying otherwise, leaves the line in doubt. Such a reply
 //    counts among the answers taken only once the next request's first frame goes out with nothing
 //    heard since left in doubt or set aside: a copy taken never lowers what the next one is judged
 //    by. So a copy or a late answer costs the row it fell on only where it comes within the answers
@@ -349,6 +352,9 @@ private:
         std::uint64_t afterAlone = 0;  // how many answers to frames sent alone had been learned before it
     };
     std::vector<QuickBound> quickBounds;
+    // One from a read's reply that may be a copy: it counts once the next request's first frame goes
+    // out with nothing heard since left in doubt or set aside.
+    std::optional<QuickBound> boundUnconfirmed;
     std::uint64_t aloneLearned = 0;
 };
 

@@ -108,6 +108,32 @@ TEST_F(OwedAnswersTest, ALaterAttemptsQuickAnswerShowsHowQuickTheDeviceIs)
     EXPECT_EQ(oneFrame(80), Pairing::Doubtful);
 }
 
+// A read's second attempt answered sooner than any answer taken may be a copy of the first's answer:
+// its own then follows that first answer, one request at a time, and the read waits for it from
+// there. It shows how quick the device is only once the next request's first frame goes out with
+// nothing set aside since.
+TEST_F(OwedAnswersTest, ALaterAttemptsAnswerThatMayBeACopyIsWaitedOutAndCountsOnlyOnceNothingSaidOtherwise)
+{
+    for (const bool heardAsideSince : {false, true}) {
+        SCOPED_TRACE(heardAsideSince ? "a reply set aside since" : "nothing since");
+        line.forget();
+        for (std::int64_t tookMs : {400, 450, 500, 420, 480, 520, 460, 440})
+            ASSERT_EQ(oneFrame(tookMs), Pairing::Own);
+        ASSERT_GT(line.soonestAnswerUs(), ms(200));
+        const std::int64_t firstUs = nextFrameUs();
+        line.ask(firstUs, readForm, 300, 2, 0);
+        line.frameSent(firstUs);
+        line.frameSent(firstUs + ms(300));
+        ASSERT_EQ(line.noteReply(live(firstUs + ms(450)), readReply()).pairing, Pairing::Own);
+        ASSERT_EQ(line.noteReply(live(firstUs + ms(600)), readReply()).pairing, Pairing::Own);
+        line.attemptsEnded(firstUs + ms(600));
+        EXPECT_GE(line.lineFreeUs(), firstUs + ms(450) + ms(520));
+        if (heardAsideSince)
+            line.heardAside(live(line.lineFreeUs() + ms(10)));
+        EXPECT_EQ(oneFrame(200), heardAsideSince ? Pairing::Doubtful : Pairing::Own);
+    }
+}
+
 // A write's echo the program could not time (it was kept from looking while the frame went out)
 // still came no later after its frame than from when the frame was last seen going: the device
 // answers at least that quickly.
