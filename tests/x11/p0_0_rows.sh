@@ -11,11 +11,12 @@ count_since() { tail -c +$((1 + $1)) Paramora.log | grep -ac "$2" || true; }
 log_size() { if [ -e Paramora.log ]; then wc -c <Paramora.log; else echo 0; fi; }
 now_ms() { echo $(($(clock_now_us) / 1000)); }
 
-# P0.0 in the tree: the first subgroup under "Группа P0", which the tree shows opened.
+# P0.0 in the tree: the first subgroup under "Группа P0", which the tree shows opened. Only what the
+# program in hand logged tells what its tree shows: an earlier one's last line is not its state.
 show_p0_0() {
     local mark
     mark=$(log_size)
-    if ! grep -a "#Tree_Parameters" Paramora.log | tail -n1 | grep -q "= Группа P0"; then  # (a click on the item shown changes nothing)
+    if ! tail -c +$((1 + ${PROGRAM_MARK:-0})) Paramora.log | grep -a "#Tree_Parameters" | tail -n1 | grep -q "= Группа P0"; then  # (a click on the item shown changes nothing)
         xdotool mousemove $((X + 128)) $((Y + 73)) click 1
         x11_wait_until "the tree did not show P0" sh -c "tail -c +$((1 + mark)) Paramora.log | grep -aq '#Tree_Parameters = Группа P0'"
     fi
@@ -26,6 +27,7 @@ show_p0_0() {
 
 # Starts the program (the device as the environment given says), connects and shows P0.0.
 start_with_device() {
+    PROGRAM_MARK=$(log_size)
     x11_start_program
     x11_connect_only_port
     x11_geometry "$MAIN_WINDOW"
