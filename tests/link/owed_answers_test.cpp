@@ -58,6 +58,19 @@ struct Record {
         line.advance(line.lineFreeUs() + 1);
         return sentUs;
     }
+    // A request of two attempts `timeOutMs` apart, each answered live, `firstMs` and `secondMs` after
+    // its first frame (which `twoAttemptsUs` tells), both taken as its own; then its attempts end.
+    void twoAttempts(std::int32_t timeOutMs, std::int64_t firstMs, std::int64_t secondMs, const QuestionForm& form = readForm,
+                     const ReplyForm& reply = readReply())
+    {
+        twoAttemptsUs = nextFrameUs();
+        line.ask(twoAttemptsUs, form, timeOutMs, 2, 0);
+        line.frameSent(twoAttemptsUs);
+        line.frameSent(twoAttemptsUs + ms(timeOutMs));
+        ASSERT_EQ(line.noteReply(live(twoAttemptsUs + ms(firstMs)), reply).pairing, Pairing::Own);
+        ASSERT_EQ(line.noteReply(live(twoAttemptsUs + ms(secondMs)), reply).pairing, Pairing::Own);
+        line.attemptsEnded(twoAttemptsUs + ms(secondMs));
+    }
     std::int64_t nextFrameUs()
     {
         nextMs += 10'000;
@@ -67,6 +80,7 @@ struct Record {
     OwedAnswers line;
     std::int64_t nextMs = 0;
     bool readLate = false;  // the program is kept from looking at the line until each reply is in
+    std::int64_t twoAttemptsUs = 0;
 };
 
 class OwedAnswersTest : public ::testing::Test, public Record {};
@@ -95,13 +109,7 @@ TEST_F(OwedAnswersTest, ALaterAttemptsQuickAnswerShowsHowQuickTheDeviceIs)
 {
     learnPace(8, 150);
     ASSERT_GT(line.soonestAnswerUs(), ms(80));
-    const std::int64_t firstUs = nextFrameUs();
-    line.ask(firstUs, writeOf(9), 140, 2, 0);
-    line.frameSent(firstUs);
-    line.frameSent(firstUs + ms(140));
-    ASSERT_EQ(line.noteReply(live(firstUs + ms(150)), echoOf(9)).pairing, Pairing::Own);
-    ASSERT_EQ(line.noteReply(live(firstUs + ms(220)), echoOf(9)).pairing, Pairing::Own);
-    line.attemptsEnded(firstUs + ms(220));
+    ASSERT_NO_FATAL_FAILURE(twoAttempts(140, 150, 220, writeOf(9), echoOf(9)));
     EXPECT_EQ(oneFrame(80), Pairing::Own);
 
     learnPace(8, 150);
@@ -120,14 +128,8 @@ TEST_F(OwedAnswersTest, ALaterAttemptsAnswerThatMayBeACopyIsWaitedOutAndCountsOn
         for (std::int64_t tookMs : {400, 450, 500, 420, 480, 520, 460, 440})
             ASSERT_EQ(oneFrame(tookMs), Pairing::Own);
         ASSERT_GT(line.soonestAnswerUs(), ms(200));
-        const std::int64_t firstUs = nextFrameUs();
-        line.ask(firstUs, readForm, 300, 2, 0);
-        line.frameSent(firstUs);
-        line.frameSent(firstUs + ms(300));
-        ASSERT_EQ(line.noteReply(live(firstUs + ms(450)), readReply()).pairing, Pairing::Own);
-        ASSERT_EQ(line.noteReply(live(firstUs + ms(600)), readReply()).pairing, Pairing::Own);
-        line.attemptsEnded(firstUs + ms(600));
-        EXPECT_GE(line.lineFreeUs(), firstUs + ms(450) + ms(520));
+        ASSERT_NO_FATAL_FAILURE(twoAttempts(300, 450, 600));
+        EXPECT_GE(line.lineFreeUs(), twoAttemptsUs + ms(450) + ms(520));
         if (heardAsideSince)
             line.heardAside(live(line.lineFreeUs() + ms(10)));
         EXPECT_EQ(oneFrame(200), heardAsideSince ? Pairing::Doubtful : Pairing::Own);
@@ -193,13 +195,7 @@ TEST_F(OwedAnswersTest, AQuickAnswerTakenStaysTakenThoughALaterAttemptsAnswerFol
 {
     for (std::int64_t tookMs : {300, 480, 350, 420, 310, 470, 390, 440})
         ASSERT_EQ(oneFrame(tookMs), Pairing::Own);
-    const std::int64_t firstUs = nextFrameUs();
-    line.ask(firstUs, readForm, 80, 2, 0);
-    line.frameSent(firstUs);
-    line.frameSent(firstUs + ms(80));
-    ASSERT_EQ(line.noteReply(live(firstUs + ms(90)), readReply()).pairing, Pairing::Own);
-    ASSERT_EQ(line.noteReply(live(firstUs + ms(400)), readReply()).pairing, Pairing::Own);
-    line.attemptsEnded(firstUs + ms(400));
+    ASSERT_NO_FATAL_FAILURE(twoAttempts(80, 90, 400));
     EXPECT_EQ(oneFrame(60), Pairing::Own);
 }
 
