@@ -71,6 +71,7 @@ void LinkDeviceTest::answerOnceAtTheDevicesPace(const char* mode)
     }
     ASSERT_TRUE(device.waitForRequests(device.requests().size(), 5000));
     device.clearRequests();
+    device.setAnswerDelay(15);
 }
 
 std::vector<std::string> LinkDeviceTest::traceSince(std::size_t mark) const { return linesSince(trace, mark); }

@@ -27,7 +27,9 @@ protected:
     // device answers, opens the port again and reads it again (up to five openings): a busy machine
     // can hold the device up, and the program rightly takes its first answer for the device's pace
     // and puts prompt answers after it in doubt. For tests that compare the exchanges after it;
-    // the request's own fields are left as the read set them.
+    // the request's own fields are left as the read set them. The device then answers 15 ms after
+    // each frame: within the pace a prompt first answer sets, and no sooner than one held up under
+    // 20 ms sets, should all five openings be held up.
     void answerOnceAtTheDevicesPace(const char* mode = "RTU");
 
     // The trace lines the link has reported, and those after the first `mark` of them.

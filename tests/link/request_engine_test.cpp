@@ -238,9 +238,6 @@ TEST_F(RequestEngine, ReadRepliesWithoutTheRequestedDataFailAndAreRetried)
         {1, "01 02 00", "Число байт данных в ответе не соответствует запросу: 0 вместо 1"},
     };
     constexpr std::uint16_t untouched = 0xBEEF;
-    // Not at once: a reply already waiting when a busy machine wakes after sending its frame may have
-    // begun before the frame was out, and is rightly in doubt.
-    device.setAnswerDelay(20);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         device.queueFault(Fault::replaceWith(hexBytes(c.reply)), 3);

@@ -66,10 +66,10 @@ inline std::optional<int> firstReplyMs(const std::vector<std::string>& lines)
     return std::nullopt;
 }
 
-// Whether the first reply of `lines` came 20 ms or more after its request. The link takes a
-// device's first answer for its pace, and a prompt answer after a late one falls short of it and
-// is put in doubt: tests that compare exchanges start where it came sooner.
-inline bool firstReplyCameLate(const std::vector<std::string>& lines) { return firstReplyMs(lines).value_or(0) >= 20; }
+// Whether the first reply of `lines` came 10 ms or more after its request. The link takes a
+// device's first answer for its pace, and a prompt answer after one held up 12 ms or more falls
+// short of it and is put in doubt: tests that compare exchanges start where it came sooner.
+inline bool firstReplyCameLate(const std::vector<std::string>& lines) { return firstReplyMs(lines).value_or(0) >= 10; }
 
 inline long requestLineCount(const std::vector<std::string>& trace)
 {
