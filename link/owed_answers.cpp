@@ -136,6 +136,7 @@ void OwedAnswers::ask(std::int64_t nowUs, const QuestionForm& asked, std::int32_
     }
     form = asked;
     asksRead = isRead(asked.function);
+    leaveUnheard(nowUs);
     forgetFrames();
     timeOutUs = std::int64_t{waitTimerMs} * 1000;
     attempts = std::max(attemptCount, 1);
@@ -224,6 +225,7 @@ std::int64_t OwedAnswers::lineFreeUs() const
             fromUs = std::max(fromUs, oddLateHeardUs + replyUs);
             freeUs = std::max(freeUs, frames.front().sentUs + std::min(wholeWaitUs(), lateOwnWaitUs(oddLateTookUs)));
         }
+        freeUs = std::max(freeUs, backlogQuietUntilUs());
         // Taken sooner than any recent answer, it may be a copy: the read's own is awaited until it is
         // due, by the pace known before that reply taught anything too.
         if (answerBeforeQuickUs > 0)
@@ -261,10 +263,12 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
     const std::int64_t frameUs = frames[frameItAnswers(time)].sentUs;
     ++replies;
     // Read after a break in listening, it took at least until the line was last seen quiet.
-    if (const std::int64_t tookUs = (time.live() ? time.heardUs : time.afterUs) - frameUs;
-        paceKnownWhenHeard && tookUs > mayTakeUs(answerWhenHeardUs) && tookUs > oddLateTookUs) {
-        oddLateTookUs = tookUs;
-        oddLateHeardUs = time.heardUs;
+    if (const std::int64_t tookUs = (time.live() ? time.heardUs : time.afterUs) - frameUs; paceKnownWhenHeard) {
+        if (tookUs > mayTakeUs(answerWhenHeardUs) && tookUs > oddLateTookUs) {
+            oddLateTookUs = tookUs;
+            oddLateHeardUs = time.heardUs;
+        }
+        weighUnheard(tookUs, frameUs + tookUs);
     }
     // Sooner than any recent answer taken, it may be a copy: the answer it stands in for follows
     // the reply before it, one request at a time.
@@ -421,6 +425,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     paceKnownWhenHeard = paceKnown();
     answerWhenHeardUs = answerTimeUs();
     quickestWhenHeardUs = quickestTakenUs();
+    aloneSlowestWhenHeardUs = aloneUs.empty() ? 0 : spanOf({aloneUs.begin(), aloneUs.end()}).slowest;
     replyBeforeUs = lastHeardUs;
     silentWaits = 0;
     lastHeardUs = std::max(lastHeardUs, time.heardUs);
@@ -576,15 +581,59 @@ void OwedAnswers::learnFromUnplaced(const ReplyTime& time)
         learn(from, time, false);
 }
 
+void OwedAnswers::leaveUnheard(std::int64_t nowUs)
+{
+    // The line stayed quiet as long as the oldest unheard frame's answer would have taken: the rest
+    // are not coming.
+    if (backlogTookUs > 0 && nowUs >= backlogQuietUntilUs())
+        unheard = 0;
+    if (unheard == 0)
+        backlogTookUs = 0;
+    if (const int left = framesSent() - replies; left > 0) {
+        if (unheard == 0)
+            oldestUnheardSentUs = frames[static_cast<std::size_t>(replies)].sentUs;
+        unheard += left;
+    }
+}
+
+void OwedAnswers::weighUnheard(std::int64_t tookUs, std::int64_t cameUs)
+{
+    if (unheard == 0)
+        return;
+    // Only the answers to frames sent alone say how soon the device answers with nothing before it.
+    const std::int64_t aloneTakesUs = aloneSlowestWhenHeardUs > 0 ? aloneSlowestWhenHeardUs : answerWhenHeardUs;
+    // In its own time: one request at a time, the device is done with what it was asked before.
+    if (tookUs <= mayTakeUs(aloneTakesUs)) {
+        unheard = 0;
+        backlogTookUs = 0;
+        return;
+    }
+    // Later: it may be the oldest unheard frame's answer, as late as an answer given up on is awaited
+    // (a program stopped meanwhile stretches the span, not the device).
+    backlogTookUs = std::max(backlogTookUs, std::min(cameUs - oldestUnheardSentUs, std::max(wholeWaitUs(), 2 * longestAnswerUs())));
+}
+
+std::int64_t OwedAnswers::backlogQuietUntilUs() const
+{
+    return backlogTookUs > 0 ? lastHeardUs + mayTakeUs(backlogTookUs) : 0;
+}
+
+void OwedAnswers::oneUnheardHeard()
+{
+    if (unheard > 0 && --unheard == 0)
+        backlogTookUs = 0;
+}
+
 void OwedAnswers::answerGivenUpHeard(const ReplyTime& time)
 {
+    oneUnheardHeard();
     if (!givenUpFrames.empty() && time.heardUs >= givenUpFrames.front().sentUs)
         givenUpFrames.pop_front();
 }
 
 std::int64_t OwedAnswers::quietUntilUs() const
 {
-    return std::max({doubtSinceUs, lastHeardUs, lastFrameUs}) + quietUs();
+    return std::max(std::max({doubtSinceUs, lastHeardUs, lastFrameUs}) + quietUs(), backlogQuietUntilUs());
 }
 
 void OwedAnswers::forget() { *this = OwedAnswers{}; }

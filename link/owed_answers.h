@@ -56,6 +56,10 @@
 // |                                 | one where later                                              |
 // | quiet before asking             | max(doubt began, last reply, last frame) + quiet; a line that |
 // |                                 | never falls quiet is given (frames unanswered + 2) * quiet   |
+// | held for frames never answered  | last reply + mayTake(t), where a reply taken took over        |
+// | (rule 6)                        | mayTake(slowest alone) and t = when it came - the oldest such |
+// |                                 | frame, at most max(whole wait, 2 * longest); both the read's  |
+// |                                 | last word and the quiet before asking                         |
 //
 // The rule.
 // 1. Form. A reply of the request's function (or its exception), and for a write the echo of its
@@ -95,6 +99,13 @@
 // 5. A reply in doubt. The line is waited quiet, nothing sent before is owed any more, and the
 //    request is asked again. A reply sooner than the soonest answer still counts among the answers
 //    the pace is read from: a device that got quicker is followed once it has so answered twice.
+// 6. Frames never answered. The frames a request leaves unanswered may still be answered, one
+//    request at a time, however late: a device may be working through all it was asked. A reply
+//    taken later after its frame than the device answers frames sent alone may then be the oldest
+//    one's, and those after it follow, each as late: the line is held after each reply heard until
+//    it has stayed quiet as long as that answer took, or as many replies as frames unanswered have
+//    come. A reply taken in its own time shows the device done with them; so does the line quiet
+//    through the hold.
 // A reply read while the program was not listening (stopped, busy) came some time between when the
 // line was last seen quiet and when it was read: it is judged by both ends, and teaches no pace. So
 // does a frame: it left between the last look that saw it going out and the first that saw it gone.
@@ -324,11 +335,28 @@ private:
     bool heardInDoubt = false;  // a reply came since the request the doubt is about went out
     // Frames given up on whose late answer may still come, in turn.
     std::deque<Frame> givenUpFrames;
+    // Frames of requests done with the line whose answer never came, however long ago: one request
+    // at a time, a device may still be working through them (rule 6).
+    int unheard = 0;
+    std::int64_t oldestUnheardSentUs = 0;
+    // A reply taken later than the device answers frames sent alone, while some were unheard: were it
+    // the oldest one's answer, it took this long.
+    std::int64_t backlogTookUs = 0;
+    // The request in hand is done: the frames it left unanswered join the unheard.
+    void leaveUnheard(std::int64_t nowUs);
+    // A reply counted that took `tookUs` after its frame and came by `cameUs`.
+    void weighUnheard(std::int64_t tookUs, std::int64_t cameUs);
+    // A reply set aside or in doubt: one unheard frame's answer, maybe.
+    void oneUnheardHeard();
+    // Until the line has stayed quiet after the last reply as long as the oldest unheard frame's
+    // answer may then take; 0 where no reply was so taken.
+    std::int64_t backlogQuietUntilUs() const;
     int silentWaits = 0;  // requests in a row given up with nothing heard at all
     // The pace as a reply came, before it taught anything.
     bool paceKnownWhenHeard = false;
     std::int64_t answerWhenHeardUs = 0;
     std::int64_t quickestWhenHeardUs = 0;
+    std::int64_t aloneSlowestWhenHeardUs = 0;
     // A reply that waits for the line's quiet.
     bool pending = false;
     std::int64_t confirmUntilUs = 0;

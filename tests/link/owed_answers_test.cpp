@@ -495,6 +495,50 @@ TEST_F(OwedAnswersTest, AReadAnsweredLateWaitsSeveralTimesAsLongForItsOwnWithinI
     }
 }
 
+// Frames a device never answered may be answers it still owes, one request at a time: a reply later
+// than it answers frames sent alone may be the oldest one's, however long ago it went out. The line is
+// then held quiet as long as that answer would have taken (no longer than one given up on is awaited),
+// until the rest have come, or the line stayed quiet that long; a reply in its own time shows the
+// device done with them.
+TEST_F(OwedAnswersTest, AReplyLateAfterFramesLeftUnansweredHoldsTheLineUntilTheirAnswersMayHaveCome)
+{
+    constexpr std::int32_t timeOutMs = 400;
+    const std::int64_t holdUs = OwedAnswers::mayTakeUs(3 * ms(timeOutMs));  // as long as the whole wait
+    const auto readAnswered = [&](std::int64_t tookMs) {
+        const std::int64_t sentUs = nextFrameUs();
+        line.ask(sentUs, readForm, timeOutMs, 1, 0);
+        if (line.waitQuietBeforeAsking())
+            line.resynchronised();
+        line.frameSent(sentUs);
+        const std::int64_t heardUs = sentUs + ms(tookMs);
+        EXPECT_NE(line.noteReply(live(heardUs), readReply()).pairing, Pairing::Doubtful);
+        line.attemptsEnded(heardUs);
+        return heardUs;
+    };
+
+    learnPace(8, 2);
+    unanswered(timeOutMs);
+    unanswered(timeOutMs);
+    const std::int64_t heardUs = readAnswered(450);
+    EXPECT_GE(line.lineFreeUs(), heardUs + holdUs);
+    // The answers still owed come, each a while after the one before: the line is held after each.
+    EXPECT_EQ(line.noteReply(live(heardUs + ms(900)), readReply()).pairing, Pairing::Doubtful);
+    EXPECT_GE(line.quietUntilUs(), heardUs + ms(900) + holdUs);
+
+    // Then a reply later still is not held for them: a reply in its own time showed the device done
+    // with the frames before, or the line stayed quiet through the hold.
+    for (const std::int64_t firstMs : {2, 450}) {
+        SCOPED_TRACE(firstMs);
+        line.forget();
+        learnPace(8, 2);
+        unanswered(timeOutMs);
+        const std::int64_t firstUs = readAnswered(firstMs);
+        EXPECT_EQ(line.lineFreeUs() >= firstUs + holdUs, firstMs == 450);
+        const std::int64_t laterUs = readAnswered(450);
+        EXPECT_LT(line.lineFreeUs(), laterUs + holdUs);
+    }
+}
+
 // A program stopped past a read's first frame (lost) and its whole wait saw the line quiet at every
 // look since: the answer after its next attempt is that attempt's, timed from it, and a little late
 // for a busy machine it costs a wait of its own size, not one of the stop's.
