@@ -397,7 +397,7 @@ TEST_F(LineSimulation, ScriptsThatOnceFailedHoldEveryRowOrCostOnlyTheRowTheirAno
     EXPECT_TRUE(tally.failing.empty()) << summary << "The first failing scripts:\n" << tally.shown.str();
 }
 
-// Not in the default run yet: about 1 fresh script in 1,200 still fails (tools/line-simulation.sh runs
+// Not in the default run yet: about 1 fresh script in 3,700 still fails (tools/line-simulation.sh runs
 // it, spread over the processors).
 TEST_F(LineSimulation, DISABLED_FreshScriptsHoldEveryRowOrCostOnlyTheRowTheirAnomalyFellOn)
 {
