@@ -197,8 +197,7 @@ void OwedAnswers::advance(std::int64_t nowUs)
     givenUp = true;
     if (counted == 0 && lastHeardUs < frames.front().sentUs)
         ++silentWaits;
-    // A device may still answer as late as the whole wait, or twice the slowest it answered lately.
-    const std::int64_t mayComeUntilUs = frames.front().sentUs + std::max(wholeWaitUs(), 2 * longestAnswerUs());
+    const std::int64_t mayComeUntilUs = frames.front().sentUs + givenUpMayTakeUs();
     for (auto frame = frames.begin() + replies; frame != frames.end(); ++frame) {
         givenUpFrames.push_back(*frame);
         givenUpFrames.back().deadlineUs = mayComeUntilUs;
@@ -438,6 +437,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
         beginDoubt(time.heardUs);
         heardInDoubt = true;
         answerGivenUpHeard(time);
+        oneUnheardHeard();
         if (!takenForGivenUp)
             learnFromUnplaced(time);
         return NotedReply{pairing, fromMs(frames.empty() ? lastFrameUs : frames.back().sentUs)};
@@ -566,6 +566,7 @@ void OwedAnswers::heardAside(const ReplyTime& time)
     heardInDoubt = true;
     const bool takenForGivenUp = learnFromGivenUp(time);
     answerGivenUpHeard(time);
+    oneUnheardHeard();
     if (!takenForGivenUp)
         learnFromUnplaced(time);
 }
@@ -610,7 +611,7 @@ void OwedAnswers::weighUnheard(std::int64_t tookUs, std::int64_t cameUs)
     }
     // Later: it may be the oldest unheard frame's answer, as late as an answer given up on is awaited
     // (a program stopped meanwhile stretches the span, not the device).
-    backlogTookUs = std::max(backlogTookUs, std::min(cameUs - oldestUnheardSentUs, std::max(wholeWaitUs(), 2 * longestAnswerUs())));
+    backlogTookUs = std::max(backlogTookUs, std::min(cameUs - oldestUnheardSentUs, givenUpMayTakeUs()));
 }
 
 std::int64_t OwedAnswers::backlogQuietUntilUs() const
@@ -626,7 +627,6 @@ void OwedAnswers::oneUnheardHeard()
 
 void OwedAnswers::answerGivenUpHeard(const ReplyTime& time)
 {
-    oneUnheardHeard();
     if (!givenUpFrames.empty() && time.heardUs >= givenUpFrames.front().sentUs)
         givenUpFrames.pop_front();
 }

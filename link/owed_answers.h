@@ -114,6 +114,7 @@
 // Queries change nothing: time moves the record on in `advance`. No clock and no port: every time is
 // given, so every rule can be tried at any time.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -298,6 +299,9 @@ private:
     // Nothing the request in hand sent is owed any more, and nothing it heard is counted.
     void forgetFrames();
     std::int64_t wholeWaitUs() const { return (2 * attempts + 1) * timeOutUs; }
+    // How long after its frame an answer given up on may still come: the whole wait, or twice the
+    // slowest the device answered lately.
+    std::int64_t givenUpMayTakeUs() const { return std::max(wholeWaitUs(), 2 * longestAnswerUs()); }
     // How long after its frame a read's own answer is awaited where a reply taken took `tookUs`, later
     // than the pace allowed: the device may be slowing further.
     static std::int64_t lateOwnWaitUs(std::int64_t tookUs) { return 8 * mayTakeUs(tookUs); }
