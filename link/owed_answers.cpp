@@ -18,6 +18,12 @@ bool isFunctionSent(std::uint8_t function) { return (function >= 1 && function <
 
 bool isRead(std::uint8_t function) { return function >= 1 && function <= 4; }
 
+// Two whole replies that say the same.
+bool sameAnswer(const ReplyForm& one, const ReplyForm& other)
+{
+    return one.intact && other.intact && one.function == other.function && one.length == other.length && one.content == other.content;
+}
+
 }  // namespace
 
 bool QuestionForm::answeredBy(const ReplyForm& reply) const
@@ -138,6 +144,7 @@ void OwedAnswers::ask(std::int64_t nowUs, const QuestionForm& asked, std::int32_
     asksRead = isRead(asked.function);
     leaveUnheard(nowUs);
     forgetFrames();
+    quickInDoubt.reset();
     timeOutUs = std::int64_t{waitTimerMs} * 1000;
     attempts = std::max(attemptCount, 1);
     replyUs = std::max<std::int64_t>(replyTakesUs, 0);
@@ -474,6 +481,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     // A write's echo that no recent request could have: its own, whenever it came.
     if (form.hasEcho && replyForm.hasEcho && !ofEarlierForm && !pending) {
         learnFromOwn(time);
+        ownAnswerTaken(replyForm);
         return {Pairing::Own, count(time, replyForm)};
     }
     const Fit fit = fitsNextFrame(time);
@@ -490,8 +498,10 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     // Sooner than the device answers: in doubt, but it still shows how soon the device may answer
     // now (it may have got quicker: once it has so answered twice, that is its pace).
     if (fit == Fit::No) {
-        if (counted == 0)
-            learn(frames.front(), time, false, true);
+        if (counted == 0 && learn(frames.front(), time, false, true) == Learned::Alone) {
+            quickInDoubt = replyForm;
+            quickInDoubtLearned = aloneLearned;
+        }
         return inDoubt(Pairing::Doubtful);
     }
     // Heard back to back after another reply, as the line carried it: a copy of that one, or a
@@ -518,7 +528,20 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
         return {Pairing::OwnOnceQuiet, count(time, replyForm)};
     }
     learnFromOwn(time);
+    ownAnswerTaken(replyForm);
     return {Pairing::Own, count(time, replyForm)};
+}
+
+void OwedAnswers::ownAnswerTaken(const ReplyForm& taken)
+{
+    // Sooner than the device answered, the reply may have been a copy; saying what the request's own
+    // answer says, it was that answer: the device answers that soon.
+    if (quickInDoubt && sameAnswer(*quickInDoubt, taken)) {
+        const std::uint64_t since = aloneLearned - quickInDoubtLearned;
+        if (since < aloneTaken.size())
+            aloneTaken[aloneTaken.size() - 1 - since] = true;
+    }
+    quickInDoubt.reset();
 }
 
 void OwedAnswers::quietConfirmed()
@@ -527,6 +550,8 @@ void OwedAnswers::quietConfirmed()
         replyBeforeUs = pendingReplyBeforeUs;
         learn(pendingFrame, pendingTime);
     }
+    if (pending)
+        ownAnswerTaken(firstReply);
     pending = false;
     doubt = false;
     heardInDoubt = false;

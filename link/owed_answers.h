@@ -11,7 +11,8 @@
 // heard sooner after its frame than the soonest answer, however read (by its latest time). From the
 // last 8, leaving out one odd answer (further from the rest than they spread, and over twice the
 // next slowest and twice the slowest queued, or under a third of the next quickest and left in
-// doubt: one taken as the answer it is shows how quick the device is), n answers remain:
+// doubt: one taken as the answer it is shows how quick the device is, and so does one in doubt that
+// the request's own answer, taken since, bears out by saying the same), n answers remain:
 //   quick  = the quickest, or where quicker the quickest bound since the oldest of them from an
 //            answer taken in turn with nothing but its request's frames before it: a later
 //            attempt's answer (it took no less than the device's latency, whether it waited its
@@ -98,7 +99,8 @@
 //    taken ends the doubt: a device answers in turn.
 // 5. A reply in doubt. The line is waited quiet, nothing sent before is owed any more, and the
 //    request is asked again. A reply sooner than the soonest answer still counts among the answers
-//    the pace is read from: a device that got quicker is followed once it has so answered twice.
+//    the pace is read from: a device that got quicker is followed once it has so answered twice, or
+//    once the request, asked again, takes its own answer saying the same as that reply did.
 // 6. Frames never answered. The frames a request leaves unanswered may still be answered, one
 //    request at a time, however late: a device may be working through all it was asked. A reply
 //    taken later after its frame than the device answers frames sent alone may then be the oldest
@@ -387,6 +389,13 @@ private:
     // One from a read's reply that may be a copy: it counts once the next request's first frame goes
     // out with nothing heard since left in doubt or set aside.
     std::optional<QuickBound> boundUnconfirmed;
+    // A reply to the request's first frame left in doubt for coming sooner than the device answers,
+    // and how many answers to frames sent alone had been learned with it.
+    std::optional<ReplyForm> quickInDoubt;
+    std::uint64_t quickInDoubtLearned = 0;
+    // The request's own answer was taken: a reply left in doubt for its quickness that says the same
+    // was its first frame's answer, and shows how soon the device answers.
+    void ownAnswerTaken(const ReplyForm& taken);
     std::uint64_t aloneLearned = 0;
 };
 

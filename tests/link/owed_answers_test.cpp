@@ -189,6 +189,31 @@ TEST_F(OwedAnswersTest, AQuickAnswerTakenAsTheDevicesOwnWidensItsSwing)
     EXPECT_EQ(oneFrame(141), Pairing::Own);
 }
 
+// A read's reply sooner than the device answers is left in doubt: it may be a copy. Asked again, the
+// read is answered in the device's usual time, saying the same: the quick reply was the first
+// frame's own answer, and the next as quick is the device's. Saying otherwise, it may have been a
+// copy, and one as quick is still in doubt.
+TEST_F(OwedAnswersTest, AQuickReplyInDoubtThatTheRequestsOwnAnswerBearsOutWidensTheSwing)
+{
+    for (const bool sameAsOwn : {true, false}) {
+        SCOPED_TRACE(sameAsOwn ? "its own answer says the same" : "its own answer says otherwise");
+        line.forget();
+        for (std::int64_t tookMs : {400, 450, 500, 420, 480, 520, 460, 440})
+            ASSERT_EQ(oneFrame(tookMs), Pairing::Own);
+        const std::int64_t sentUs = nextFrameUs();
+        line.ask(sentUs, readForm, 1000, 2, 0);
+        line.frameSent(sentUs);
+        ASSERT_EQ(line.noteReply(live(sentUs + ms(140)), readReply(sameAsOwn ? 5 : 6)).pairing, Pairing::Doubtful);
+        line.resynchronised();
+        const std::int64_t againUs = sentUs + ms(2000);
+        line.frameSent(againUs);
+        ASSERT_EQ(line.noteReply(live(againUs + ms(450)), readReply(5)).pairing, Pairing::Own);
+        line.attemptsEnded(againUs + ms(450));
+        learnPace(3, 470);
+        EXPECT_EQ(oneFrame(139), sameAsOwn ? Pairing::Own : Pairing::Doubtful);
+    }
+}
+
 // The same quick answer taken by a read whose second attempt's answer then came too: that answer,
 // taken as well, says nothing against the first.
 TEST_F(OwedAnswersTest, AQuickAnswerTakenStaysTakenThoughALaterAttemptsAnswerFollows)
