@@ -73,7 +73,8 @@ const std::vector<std::uint64_t> secondGenerationFailures = {
     31274591, 31274738, 31277016, 31279514, 31282374, 31285410, 31286889, 31291160, 31295657, 41056611, 41121706,
     41179089, 41179572, 41267190, 41272833, 51017712, 51052675, 51077836, 51084865, 51097064, 51111316, 51125143,
     51175860, 51176491, 51258173, 51266314, 51279477, 61042429, 61055499, 61064270, 61066197, 61072905, 61079908,
-    61103261, 61137536, 61220334, 61260004, 61263429};
+    61103261, 61137536, 61220334, 61260004, 61263429, 71017901, 71022284, 71050125, 71120805, 71184889, 71208490,
+    71219386, 81071191, 81074937, 81119483, 81121017, 81205174, 81207493, 81281814, 81283272, 81299165};
 
 using Kind = LineAnomaly::Kind;
 
@@ -399,7 +400,7 @@ TEST_F(LineSimulation, ScriptsThatOnceFailedHoldEveryRowOrCostOnlyTheRowTheirAno
     EXPECT_TRUE(tally.failing.empty()) << summary << "The first failing scripts:\n" << tally.shown.str();
 }
 
-// Not in the default run yet: about 1 fresh script in 3,700 still fails (tools/line-simulation.sh runs
+// Not in the default run yet: about 1 fresh script in 3,900 still fails (tools/line-simulation.sh runs
 // it, spread over the processors).
 TEST_F(LineSimulation, DISABLED_FreshScriptsHoldEveryRowOrCostOnlyTheRowTheirAnomalyFellOn)
 {
