@@ -628,10 +628,16 @@ void OwedAnswers::weighUnheard(std::int64_t tookUs, std::int64_t cameUs)
         return;
     // Only the answers to frames sent alone say how soon the device answers with nothing before it.
     const std::int64_t aloneTakesUs = aloneSlowestWhenHeardUs > 0 ? aloneSlowestWhenHeardUs : answerWhenHeardUs;
-    // In its own time: one request at a time, the device is done with what it was asked before.
+    // In its own time: a write's own echo shows the device, one request at a time, done with what it
+    // was asked before. A read's reply may still be the oldest one's answer, as late as the read's
+    // own would have been: that follows it, within an answer time.
     if (tookUs <= mayTakeUs(aloneTakesUs)) {
-        unheard = 0;
-        backlogTookUs = 0;
+        if (form.hasEcho) {
+            unheard = 0;
+            backlogTookUs = 0;
+        } else {
+            backlogTookUs = answerWhenHeardUs;
+        }
         return;
     }
     // Later: it may be the oldest unheard frame's answer, as late as an answer given up on is awaited

@@ -60,7 +60,8 @@
 // | held for frames never answered  | last reply + mayTake(t), where a reply taken took over        |
 // | (rule 6)                        | mayTake(slowest alone) and t = when it came - the oldest such |
 // |                                 | frame, at most max(whole wait, 2 * longest); both the read's  |
-// |                                 | last word and the quiet before asking                         |
+// |                                 | last word and the quiet before asking. A read's reply in its  |
+// |                                 | own time: t = the answer time                                 |
 //
 // The rule.
 // 1. Form. A reply of the request's function (or its exception), and for a write the echo of its
@@ -106,8 +107,10 @@
 //    taken later after its frame than the device answers frames sent alone may then be the oldest
 //    one's, and those after it follow, each as late: the line is held after each reply heard until
 //    it has stayed quiet as long as that answer took, or as many replies as frames unanswered have
-//    come. A reply taken in its own time shows the device done with them; so does the line quiet
-//    through the hold.
+//    come. A write's echo taken in its own time shows the device done with them. A read's reply in
+//    its own time may still be the oldest one's answer, come as late as the read's own would have:
+//    the read's own then follows it, and the line is held after it as long as an answer may take.
+//    The line quiet through a hold shows the device done with them.
 // A reply read while the program was not listening (stopped, busy) came some time between when the
 // line was last seen quiet and when it was read: it is judged by both ends, and teaches no pace. So
 // does a frame: it left between the last look that saw it going out and the first that saw it gone.
@@ -345,8 +348,8 @@ private:
     // at a time, a device may still be working through them (rule 6).
     int unheard = 0;
     std::int64_t oldestUnheardSentUs = 0;
-    // A reply taken later than the device answers frames sent alone, while some were unheard: were it
-    // the oldest one's answer, it took this long.
+    // A reply taken while some were unheard: were it the oldest one's answer, it took this long, or,
+    // come in the read's own time, the read's own answer takes up to an answer time after it.
     std::int64_t backlogTookUs = 0;
     // The request in hand is done: the frames it left unanswered join the unheard.
     void leaveUnheard(std::int64_t nowUs);

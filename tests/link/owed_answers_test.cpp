@@ -564,6 +564,38 @@ TEST_F(OwedAnswersTest, AReplyLateAfterFramesLeftUnansweredHoldsTheLineUntilThei
     }
 }
 
+// After a frame left unanswered, a read's reply in its own time may still be that frame's late
+// answer: one request at a time, the read's own then follows it within an answer time, and the read
+// listens that long. A write's own echo shows the device done with what it was asked before.
+TEST_F(OwedAnswersTest, AReadAnsweredInItsOwnTimeAfterAFrameLeftUnansweredListensForItsOwnAnswer)
+{
+    const auto answered = [&](const QuestionForm& form, const ReplyForm& reply) {
+        const std::int64_t sentUs = nextFrameUs();
+        line.ask(sentUs, form, 400, 1, 0);
+        if (line.waitQuietBeforeAsking())
+            line.resynchronised();
+        line.frameSent(sentUs);
+        const std::int64_t heardUs = sentUs + ms(100);
+        // Taken, once the line stays quiet where an answer given up on may still come.
+        const Pairing pairing = line.noteReply(live(heardUs), reply).pairing;
+        EXPECT_TRUE(pairing == Pairing::Own || pairing == Pairing::OwnOnceQuiet);
+        if (pairing == Pairing::OwnOnceQuiet)
+            line.quietConfirmed();
+        line.attemptsEnded(heardUs);
+        return heardUs;
+    };
+    for (const bool writeFirst : {false, true}) {
+        SCOPED_TRACE(writeFirst ? "a write answered first" : "the read first");
+        line.forget();
+        learnPace(8, 100);
+        unanswered(400);
+        if (writeFirst)
+            answered(writeOf(9), echoOf(9));
+        const std::int64_t heardUs = answered(readForm, readReply());
+        EXPECT_EQ(line.lineFreeUs() >= heardUs + line.answerTimeUs(), !writeFirst);
+    }
+}
+
 // A program stopped past a read's first frame (lost) and its whole wait saw the line quiet at every
 // look since: the answer after its next attempt is that attempt's, timed from it, and a little late
 // for a busy machine it costs a wait of its own size, not one of the stop's.

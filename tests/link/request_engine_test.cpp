@@ -410,8 +410,14 @@ TEST_F(RequestEngine, AnswersOwedAfterTheRequestHasItsAnswerAreDroppedUnseen)
             const Outcome outcome = run(false);
             EXPECT_EQ(outcome.status, statusGood);
             EXPECT_EQ(modbusRequest.values[0], 42);
-            ASSERT_GE(outcome.trace.size(), 2u);
-            EXPECT_EQ(Lines(outcome.trace.end() - 2, outcome.trace.end()), (Lines{"Проверка CRC16 OK", quietWaitLine}));
+            // The wait may come in two: for the answers still owed, and for the read's own answer
+            // where a spoilt one before left a frame unanswered (the reply may have been its).
+            Lines trace = outcome.trace;
+            ASSERT_GE(trace.size(), 2u);
+            EXPECT_EQ(trace.back(), quietWaitLine);
+            while (trace.size() > 1 && trace.back() == quietWaitLine)
+                trace.pop_back();
+            EXPECT_EQ(trace.back(), "Проверка CRC16 OK");
             EXPECT_EQ(std::count(outcome.trace.begin(), outcome.trace.end(), "Проверка CRC16 OK"), 1);
             device.clearFaults();
         }
@@ -547,8 +553,9 @@ TEST_F(RequestEngine, APromptDeviceWithSilentRegistersAnswersEachOfItsRowsAtOnce
         EXPECT_EQ(statuses[r], statusGood);
         ASSERT_LT(frame, answered.size());
         if (answered[frame] && *answered[frame] - sent[frame] < std::chrono::milliseconds(waitTimer)) {
-            // A read's last word may follow: few answers known say little of the device's swing.
-            if (rows[r].size() == 4 && rows[r].back() == quietWaitLine)
+            // A read's last word may follow: few answers known say little of the device's swing; and
+            // after a silent row, the wait for the read's own answer should this one be that row's.
+            while (rows[r].size() > 3 && rows[r].back() == quietWaitLine)
                 rows[r].pop_back();
             ASSERT_EQ(rows[r].size(), 3u) << ::testing::PrintToString(rows[r]);
             EXPECT_EQ(rows[r][2], "Проверка CRC16 OK");
