@@ -474,7 +474,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     // request's, or a copy of one.
     const auto plainAnswer = [&](const ReplyForm& reply) { return reply.intact && reply.function == form.function; };
     if (counted > 0 && plainAnswer(firstReply) && plainAnswer(replyForm) && replyForm.length == firstReply.length &&
-        replyForm.content != firstReply.content)
+        !sameAnswer(replyForm, firstReply))
         return inDoubt(Pairing::Doubtful);
 
     heardInDoubt = true;
@@ -546,12 +546,13 @@ void OwedAnswers::ownAnswerTaken(const ReplyForm& taken)
 
 void OwedAnswers::quietConfirmed()
 {
-    if (pending && pendingFrame.sentUs >= 0) {
-        replyBeforeUs = pendingReplyBeforeUs;
-        learn(pendingFrame, pendingTime);
-    }
-    if (pending)
+    if (pending) {
+        if (pendingFrame.sentUs >= 0) {
+            replyBeforeUs = pendingReplyBeforeUs;
+            learn(pendingFrame, pendingTime);
+        }
         ownAnswerTaken(firstReply);
+    }
     pending = false;
     doubt = false;
     heardInDoubt = false;
