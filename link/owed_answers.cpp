@@ -8,6 +8,9 @@ namespace {
 constexpr std::size_t recentForms = 4;
 // How many of the device's last answers show how slow it is, and how quick.
 constexpr std::size_t paceShownBy = 8;
+// How many show how far it swung lately: a reply about as slow as two of them, one among the last
+// 8, is not taken for a late answer.
+constexpr std::size_t swingShownBy = 2 * paceShownBy;
 // Below this no reply's time after its frame can be told from another's: what the program's own
 // wake-ups may take from an answer's time, and the least the soonest answer can be.
 constexpr std::int64_t finestTimeUs = 2'000;
@@ -68,6 +71,15 @@ Span spanOf(std::vector<std::int64_t> times, std::int64_t slowestElse = 0, bool 
             ++first;
     }
     return {times[first], times[last], last - first + 1};
+}
+
+std::int64_t secondSlowestOf(const std::deque<std::int64_t>& times)
+{
+    if (times.size() < 2)
+        return 0;
+    std::vector<std::int64_t> sorted(times.begin(), times.end());
+    std::nth_element(sorted.begin(), sorted.end() - 2, sorted.end());
+    return sorted[sorted.size() - 2];
 }
 
 }  // namespace
@@ -270,7 +282,11 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
     ++replies;
     // Read after a break in listening, it took at least until the line was last seen quiet.
     if (const std::int64_t tookUs = (time.live() ? time.heardUs : time.afterUs) - frameUs; paceKnownWhenHeard) {
-        if (tookUs > mayTakeUs(answerWhenHeardUs) && tookUs > oddLateTookUs) {
+        // About as slow as the device answered twice lately (an odd answer left out of its pace, and
+        // another of the last 16): it swings that far. Quicker than two-thirds of that, it is between
+        // the two and may still be a late answer.
+        const bool asSlowAsSwungTwice = 3 * tookUs >= 2 * aloneLongestWhenHeardUs && tookUs <= mayTakeUs(swungTwiceWhenHeardUs);
+        if (tookUs > mayTakeUs(answerWhenHeardUs) && !asSlowAsSwungTwice && tookUs > oddLateTookUs) {
             oddLateTookUs = tookUs;
             oddLateHeardUs = time.heardUs;
         }
@@ -306,6 +322,9 @@ OwedAnswers::Learned OwedAnswers::learn(const Frame& frame, const ReplyTime& tim
     if (aloneUs.empty() || tookUs <= spanOf({aloneUs.begin(), aloneUs.end()}).slowest)
         queuedUs.clear();
     aloneUs.push_back(tookUs);
+    aloneLatelyUs.push_back(tookUs);
+    if (aloneLatelyUs.size() > swingShownBy)
+        aloneLatelyUs.pop_front();
     aloneTaken.push_back(taken);
     if (aloneUs.size() > paceShownBy) {
         aloneUs.pop_front();
@@ -432,6 +451,8 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     answerWhenHeardUs = answerTimeUs();
     quickestWhenHeardUs = quickestTakenUs();
     aloneSlowestWhenHeardUs = aloneUs.empty() ? 0 : spanOf({aloneUs.begin(), aloneUs.end()}).slowest;
+    aloneLongestWhenHeardUs = aloneUs.empty() ? 0 : *std::max_element(aloneUs.begin(), aloneUs.end());
+    swungTwiceWhenHeardUs = std::min(aloneLongestWhenHeardUs, secondSlowestOf(aloneLatelyUs));
     replyBeforeUs = lastHeardUs;
     silentWaits = 0;
     lastHeardUs = std::max(lastHeardUs, time.heardUs);

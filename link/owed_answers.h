@@ -5,14 +5,15 @@
 //
 // The estimate. An answer's time runs from its frame going out to its first byte heard. The record
 // keeps the times of the device's last 8 answers to frames sent alone (nothing else owed on the
-// line), and apart from them the times of answers since to frames that waited their turn, or were
-// given up on (queued). Only a span the program listened to throughout teaches, and only where the
-// reply was read within 10 ms, or an eighth of the span, of when it may have come; or where it was
-// heard sooner after its frame than the soonest answer, however read (by its latest time). From the
-// last 8, leaving out one odd answer (further from the rest than they spread, and over twice the
-// next slowest and twice the slowest queued, or under a third of the next quickest and left in
-// doubt: one taken as the answer it is shows how quick the device is, and so does one in doubt that
-// the request's own answer, taken since, bears out by saying the same), n answers remain:
+// line; of the last 16 too, for how far it swung lately), and apart from them the times of answers
+// since to frames that waited their turn, or were given up on (queued). Only a span the program
+// listened to throughout teaches, and only where the reply was read within 10 ms, or an eighth of
+// the span, of when it may have come; or where it was heard sooner after its frame than the soonest
+// answer, however read (by its latest time). From the last 8, leaving out one odd answer (further
+// from the rest than they spread, and over twice the next slowest and twice the slowest queued, or
+// under a third of the next quickest and left in doubt: one taken as the answer it is shows how
+// quick the device is, and so does one in doubt that the request's own answer, taken since, bears
+// out by saying the same), n answers remain:
 //   quick  = the quickest, or where quicker the quickest bound since the oldest of them from an
 //            answer taken in turn with nothing but its request's frames before it: a later
 //            attempt's answer (it took no less than the device's latency, whether it waited its
@@ -48,7 +49,11 @@
 // |                                 | mayTake(t)                                                   |
 // | a read's last word `lineFreeUs` | max(last frame, reply heard before the first taken) + answer |
 // |                                 | time - soonest. A reply taken that took t > mayTake(answer   |
-// |                                 | time then): also (that reply + r) + mayTake(t) - soonest,    |
+// |                                 | time then), unless the device swung that far twice lately    |
+// |                                 | (t from 2/3 of the slowest of the last 8, an odd one         |
+// |                                 | included, to mayTake(the lesser of that and the second       |
+// |                                 | slowest of the last 16 alone)): also (that reply + r) +      |
+// |                                 | mayTake(t) - soonest,                                        |
 // |                                 | and first frame + min(whole wait, 8 * mayTake(t)) (the own   |
 // |                                 | answer of a device slowing further). One taken over 2 ms     |
 // |                                 | sooner after its frame than the quickest of the last 8       |
@@ -82,7 +87,10 @@
 //    device answers, never where the next request's own answer is due. A reply later than the pace
 //    allows may be an earlier frame's late answer, or the device may have got that slow, and be
 //    slowing further: the read's own may then follow it, or come several times as late (within the
-//    whole wait; a reply a few ms late for a busy machine costs a wait its size). A reply sooner
+//    whole wait; a reply a few ms late for a busy machine costs a wait its size). Not where the
+//    device answered about as slowly twice lately, the odd answer the pace leaves out and another
+//    before it: it swings that far (a reply well quicker than that odd one, between it and the
+//    pace, may still be a late answer or a copy as the device changes its pace). A reply sooner
 //    after its frame than any of the device's recent answers taken (one left in doubt may be a copy
 //    itself), by more than times can be told apart, may be a copy: the read then waits until its
 //    own answer is due (after the reply before it too, one request at a time), and that answer,
@@ -366,6 +374,10 @@ private:
     std::int64_t answerWhenHeardUs = 0;
     std::int64_t quickestWhenHeardUs = 0;
     std::int64_t aloneSlowestWhenHeardUs = 0;
+    std::int64_t aloneLongestWhenHeardUs = 0;  // an odd answer left out of the pace included
+    // As slow as the device answered twice lately: the lesser of that and the second slowest of
+    // the last 16.
+    std::int64_t swungTwiceWhenHeardUs = 0;
     // A reply that waits for the line's quiet.
     bool pending = false;
     std::int64_t confirmUntilUs = 0;
@@ -375,6 +387,7 @@ private:
 
     std::deque<std::int64_t> aloneUs;    // the last answers to frames sent with nothing else owed
     std::deque<bool> aloneTaken;         // ... each taken as the answer it is, not left in doubt
+    std::deque<std::int64_t> aloneLatelyUs;  // the last 16 of them: how far the device swung lately
     // The last of them was taken sooner than any recent answer: a copy, unless the next request's
     // first frame goes out with nothing heard since left in doubt or set aside.
     bool quickUnconfirmed = false;

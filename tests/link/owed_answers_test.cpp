@@ -520,6 +520,44 @@ TEST_F(OwedAnswersTest, AReadAnsweredLateWaitsSeveralTimesAsLongForItsOwnWithinI
     }
 }
 
+// A device that has lately answered about as slowly twice (an odd answer left out of its pace, and
+// another among its last 16) swings that far: a reply that slow is not held for as a late answer
+// whose own may follow. Slow only once, or between that and its pace, it is.
+TEST_F(OwedAnswersTest, AReplyAsSlowAsTheDeviceAnsweredTwiceLatelyIsItsSwingNotALateAnswer)
+{
+    struct Case {
+        const char* name;
+        std::int64_t longAgoMs;  // an answer 9 answers back, out of the last 8; 0: none
+        std::int64_t oddMs;      // the last answer, left out of the pace of 60 ms
+        std::int64_t tookMs;
+        bool late;
+    };
+    const Case cases[] = {
+        {"swung that far twice", 300, 190, 260, false},
+        {"slow only once", 0, 190, 260, true},
+        {"between its pace and the odd answer", 400, 400, 200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.forget();
+        learnPace(4, 60);
+        if (c.longAgoMs > 0)
+            ASSERT_EQ(oneFrame(c.longAgoMs), Pairing::Own);
+        learnPace(8, 60);
+        ASSERT_EQ(oneFrame(c.oddMs), Pairing::Own);
+        ASSERT_GT(ms(c.tookMs), OwedAnswers::mayTakeUs(line.answerTimeUs()));
+        const std::int64_t sentUs = nextFrameUs();
+        const std::int64_t heardUs = sentUs + ms(c.tookMs);
+        line.ask(sentUs, readForm, 280, 3, 0);
+        line.frameSent(sentUs);
+        ASSERT_EQ(line.noteReply(live(heardUs), readReply()).pairing, Pairing::Own);
+        line.attemptsEnded(heardUs);
+        const std::int64_t wholeWaitEndsUs = sentUs + 7 * ms(280);
+        EXPECT_GE(line.lineFreeUs(), sentUs + line.answerTimeUs() - line.soonestAnswerUs());
+        EXPECT_EQ(line.lineFreeUs() >= wholeWaitEndsUs, c.late);
+    }
+}
+
 // Frames a device never answered may be answers it still owes, one request at a time: a reply later
 // than it answers frames sent alone may be the oldest one's, however long ago it went out. The line is
 // then held quiet as long as that answer would have taken (no longer than one given up on is awaited),
