@@ -1,6 +1,7 @@
 #include "link/owed_answers.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -8,6 +9,9 @@ namespace {
 constexpr std::size_t recentForms = 4;
 // How many of the device's last answers show how slow it is, and how quick.
 constexpr std::size_t paceShownBy = 8;
+// How many answers in a row, each over three times as quick as one before them, show a device that
+// got quicker.
+constexpr std::ptrdiff_t quickerShownBy = 6;
 // How many show how far it swung lately: a reply about as slow as two of them, one among the last
 // 8, is not taken for a late answer.
 constexpr std::size_t swingShownBy = 2 * paceShownBy;
@@ -87,7 +91,14 @@ std::int64_t secondSlowestOf(const std::deque<std::int64_t>& times)
 OwedAnswers::Pace OwedAnswers::pace() const
 {
     const std::int64_t slowestQueued = queuedUs.empty() ? 0 : *std::max_element(queuedUs.begin(), queuedUs.end());
-    Span span = aloneUs.empty() ? spanOf(queuedUs) : spanOf({aloneUs.begin(), aloneUs.end()}, slowestQueued, quickestAloneTaken());
+    // A device that got quicker is followed once it has so answered six times: the answers up to the
+    // last one over three times as slow as every answer since are left out. (Fewer in a row come
+    // often enough from a device that swings widely.)
+    auto from = aloneUs.begin();
+    for (auto a = aloneUs.begin(); aloneUs.end() - a > quickerShownBy; ++a)
+        if (*a > 3 * *std::max_element(a + 1, aloneUs.end()))
+            from = a + 1;
+    Span span = aloneUs.empty() ? spanOf(queuedUs) : spanOf({from, aloneUs.end()}, slowestQueued, quickestAloneTaken());
     for (const QuickBound& bound : quickBounds)
         span.quickest = std::min(span.quickest, bound.tookUs);
     // A few answers show less of how far the device swings than many: n of them cover about

@@ -9,11 +9,12 @@
 // since to frames that waited their turn, or were given up on (queued). Only a span the program
 // listened to throughout teaches, and only where the reply was read within 10 ms, or an eighth of
 // the span, of when it may have come; or where it was heard sooner after its frame than the soonest
-// answer, however read (by its latest time). From the last 8, leaving out one odd answer (further
-// from the rest than they spread, and over twice the next slowest and twice the slowest queued, or
-// under a third of the next quickest and left in doubt: one taken as the answer it is shows how
-// quick the device is, and so does one in doubt that the request's own answer, taken since, bears
-// out by saying the same), n answers remain:
+// answer, however read (by its latest time). From the last 8, leaving out those up to the last one
+// over three times as slow as each of at least 6 answers since (the device got quicker), and one
+// odd answer (further from the rest than they spread, and over twice the next slowest and twice the
+// slowest queued, or under a third of the next quickest and left in doubt: one taken as the answer
+// it is shows how quick the device is, and so does one in doubt that the request's own answer,
+// taken since, bears out by saying the same), n answers remain:
 //   quick  = the quickest, or where quicker the quickest bound since the oldest of them from an
 //            answer taken in turn with nothing but its request's frames before it: a later
 //            attempt's answer (it took no less than the device's latency, whether it waited its
@@ -109,7 +110,9 @@
 // 5. A reply in doubt. The line is waited quiet, nothing sent before is owed any more, and the
 //    request is asked again. A reply sooner than the soonest answer still counts among the answers
 //    the pace is read from: a device that got quicker is followed once it has so answered twice, or
-//    once the request, asked again, takes its own answer saying the same as that reply did.
+//    once the request, asked again, takes its own answer saying the same as that reply did. One that
+//    got quicker within what the pace allows is followed once it has answered six times in a row
+//    over three times as quickly as it did before: its slower answers no longer set the pace.
 // 6. Frames never answered. The frames a request leaves unanswered may still be answered, one
 //    request at a time, however late: a device may be working through all it was asked. A reply
 //    taken later after its frame than the device answers frames sent alone may then be the oldest

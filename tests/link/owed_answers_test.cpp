@@ -180,6 +180,26 @@ TEST_F(OwedAnswersTest, OneOddAnswerNeverSetsThePaceTwoDo)
     }
 }
 
+// A device that got quicker is followed once it has so answered six times: the slow answers before
+// them no longer set how long a read listens. Fewer, or not three times as quick, they still do.
+TEST_F(OwedAnswersTest, ADeviceThatGotQuickerIsFollowedOnceItHasSoAnsweredSixTimes)
+{
+    struct Case {
+        const char* name;
+        int quickAnswers;
+        std::int64_t quickMs;
+        bool followed;
+    };
+    for (const Case& c : {Case{"six times", 6, 60, true}, Case{"five times", 5, 60, false}, Case{"not three times as quick", 6, 250, false}}) {
+        SCOPED_TRACE(c.name);
+        line.forget();
+        learnPace(1, 60);
+        learnPace(2, 700);
+        learnPace(c.quickAnswers, c.quickMs);
+        EXPECT_EQ(line.answerTimeUs() < ms(700), c.followed);
+    }
+}
+
 // A quick answer taken as the device's own (not left in doubt, so no copy) is part of how far it
 // swings, however far below the rest: the next as quick is its own answer, not a doubt to wait out.
 TEST_F(OwedAnswersTest, AQuickAnswerTakenAsTheDevicesOwnWidensItsSwing)
