@@ -663,13 +663,14 @@ void OwedAnswers::weighUnheard(std::int64_t tookUs, std::int64_t cameUs)
     const std::int64_t aloneTakesUs = aloneSlowestWhenHeardUs > 0 ? aloneSlowestWhenHeardUs : answerWhenHeardUs;
     // In its own time: a write's own echo shows the device, one request at a time, done with what it
     // was asked before. A read's reply may still be the oldest one's answer, as late as the read's
-    // own would have been: that follows it, within an answer time.
+    // own would have been: that follows it, as late as the device answered lately (the odd answer
+    // left out of its pace too: a device that slowed shows it first).
     if (tookUs <= mayTakeUs(aloneTakesUs)) {
         if (form.hasEcho) {
             unheard = 0;
             backlogTookUs = 0;
         } else {
-            backlogTookUs = answerWhenHeardUs;
+            backlogTookUs = std::max(answerWhenHeardUs, aloneLongestWhenHeardUs);
         }
         return;
     }

@@ -67,7 +67,8 @@
 // | (rule 6)                        | mayTake(slowest alone) and t = when it came - the oldest such |
 // |                                 | frame, at most max(whole wait, 2 * longest); both the read's  |
 // |                                 | last word and the quiet before asking. A read's reply in its  |
-// |                                 | own time: t = the answer time                                 |
+// |                                 | own time: t = the answer time, or the slowest of the last 8   |
+// |                                 | alone (an odd one included) where slower                      |
 //
 // The rule.
 // 1. Form. A reply of the request's function (or its exception), and for a write the echo of its
@@ -120,7 +121,8 @@
 //    it has stayed quiet as long as that answer took, or as many replies as frames unanswered have
 //    come. A write's echo taken in its own time shows the device done with them. A read's reply in
 //    its own time may still be the oldest one's answer, come as late as the read's own would have:
-//    the read's own then follows it, and the line is held after it as long as an answer may take.
+//    the read's own then follows it, as late as the device answered lately (an odd slow answer left
+//    out of its pace too), and the line is held after it as long as that may take.
 //    The line quiet through a hold shows the device done with them.
 // A reply read while the program was not listening (stopped, busy) came some time between when the
 // line was last seen quiet and when it was read: it is judged by both ends, and teaches no pace. So

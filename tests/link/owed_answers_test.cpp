@@ -654,6 +654,32 @@ TEST_F(OwedAnswersTest, AReadAnsweredInItsOwnTimeAfterAFrameLeftUnansweredListen
     }
 }
 
+// The read's own may follow that late answer as late as the device answered lately, an odd slow
+// answer left out of its pace included: the read listens that long. (A device 100 ms quick that
+// answered once in 700 ms, its frame given up on, answered it 4 s late as the next read's frame went
+// out, and that read's own answer came 600 ms after: taken by the read after it, and so on.)
+TEST_F(OwedAnswersTest, AReadAnsweredInItsOwnTimeAfterAFrameLeftUnansweredListensAsLongAsTheDeviceAnsweredLately)
+{
+    for (const bool slowAnswerBefore : {false, true}) {
+        SCOPED_TRACE(slowAnswerBefore ? "after a 700 ms answer" : "no slow answer");
+        line.forget();
+        learnPace(7, 100);
+        ASSERT_NE(oneFrame(slowAnswerBefore ? 700 : 100), Pairing::Doubtful);
+        ASSERT_LT(line.answerTimeUs(), ms(300));
+        unanswered(400);
+        const std::int64_t sentUs = nextFrameUs();
+        line.ask(sentUs, readForm, 400, 1, 0);
+        if (line.waitQuietBeforeAsking())
+            line.resynchronised();
+        line.frameSent(sentUs);
+        const std::int64_t heardUs = sentUs + ms(100);
+        if (line.noteReply(live(heardUs), readReply()).pairing == Pairing::OwnOnceQuiet)
+            line.quietConfirmed();
+        line.attemptsEnded(heardUs);
+        EXPECT_EQ(line.lineFreeUs() >= heardUs + OwedAnswers::mayTakeUs(ms(700)), slowAnswerBefore);
+    }
+}
+
 // A program stopped past a read's first frame (lost) and its whole wait saw the line quiet at every
 // look since: the answer after its next attempt is that attempt's, timed from it, and a little late
 // for a busy machine it costs a wait of its own size, not one of the stop's.
