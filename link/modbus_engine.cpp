@@ -231,6 +231,12 @@ Heard takeBurst(Exchange& exchange, const Burst& burst, const ReplyTime& time, L
         if (listening == Listening::Aside || heard.doubt) {
             const ReplyTime pieceAt = pieceTime(time, burst, piece);
             lineAnswers.heardAside(pieceAt);
+            // Still before the exchange is over: one saying otherwise than the answer taken leaves it untaken.
+            if (piece.kind == BurstPiece::Kind::Frame && !isAnotherDevicesFrame(exchange, at, piece.length)) {
+                ReplyForm form = exchange.ascii ? asciiReplyForm(at, piece.length) : rtuReplyForm(at, piece.length);
+                form.intact = true;
+                unsettleIfOtherwise(exchange, heard, form, at, piece.length);
+            }
             const std::int64_t replyMs = (pieceAt.heardUs - lineAnswers.lastFrameSentUs()) / 1000;
             if (lineAnswers.framesSent() == 0)
                 traceLine("Ответ на прежний запрос через " + std::to_string(replyMs) + " мс: " + shown);

@@ -609,6 +609,18 @@ TEST_F(RequestEngine, AnswersBackToBackAreTakenFrameByFrame)
         }
         device.clearFaults();
     }
+
+    // The first attempt's answer taken, its copy puts the line in doubt, and then the request's own
+    // answer comes saying otherwise: the one taken may have been another's, and the request is
+    // asked again.
+    Bytes otherRegisterTwiceThenGood = crcFrame("01 03 02 00 2B");
+    otherRegisterTwiceThenGood.insert(otherRegisterTwiceThenGood.end(), otherRegisterThenGood.begin(), otherRegisterThenGood.end());
+    device.queueFault(Fault::replaceWith(otherRegisterTwiceThenGood, false));
+    const Outcome outcome = run(false);
+    EXPECT_EQ(outcome.status, statusGood);
+    EXPECT_EQ(modbusRequest.values[0], 42) << ::testing::PrintToString(outcome.trace);
+    EXPECT_EQ(outcome.requests, 2u);
+    device.clearFaults();
 }
 
 // Answers that came while the program was busy between requests wait on the line together: each
