@@ -215,6 +215,14 @@ ReplyTime pieceTime(const ReplyTime& burstTime, const Burst& burst, const BurstP
     return time;
 }
 
+// What a reply piece says of the request it answers; intact where its check held.
+ReplyForm replyFormOf(const Exchange& exchange, const std::uint8_t* at, const BurstPiece& piece)
+{
+    ReplyForm form = exchange.ascii ? asciiReplyForm(at, piece.length) : rtuReplyForm(at, piece.length);
+    form.intact = piece.kind == BurstPiece::Kind::Frame;
+    return form;
+}
+
 // Each part of a burst that came at `time`, dealt with, after what was `heard` before it.
 Heard takeBurst(Exchange& exchange, const Burst& burst, const ReplyTime& time, Listening listening, Heard heard = {})
 {
@@ -232,11 +240,8 @@ Heard takeBurst(Exchange& exchange, const Burst& burst, const ReplyTime& time, L
             const ReplyTime pieceAt = pieceTime(time, burst, piece);
             lineAnswers.heardAside(pieceAt);
             // Still before the exchange is over: one saying otherwise than the answer taken leaves it untaken.
-            if (piece.kind == BurstPiece::Kind::Frame && !isAnotherDevicesFrame(exchange, at, piece.length)) {
-                ReplyForm form = exchange.ascii ? asciiReplyForm(at, piece.length) : rtuReplyForm(at, piece.length);
-                form.intact = true;
-                unsettleIfOtherwise(exchange, heard, form, at, piece.length);
-            }
+            if (piece.kind == BurstPiece::Kind::Frame && !isAnotherDevicesFrame(exchange, at, piece.length))
+                unsettleIfOtherwise(exchange, heard, replyFormOf(exchange, at, piece), at, piece.length);
             const std::int64_t replyMs = (pieceAt.heardUs - lineAnswers.lastFrameSentUs()) / 1000;
             if (lineAnswers.framesSent() == 0)
                 traceLine("Ответ на прежний запрос через " + std::to_string(replyMs) + " мс: " + shown);
@@ -251,8 +256,7 @@ Heard takeBurst(Exchange& exchange, const Burst& burst, const ReplyTime& time, L
                 heard.own = checkOwnReply(exchange, at, piece.length, (time.heardUs - lineAnswers.lastFrameSentUs()) / 1000);
             continue;
         }
-        ReplyForm form = exchange.ascii ? asciiReplyForm(at, piece.length) : rtuReplyForm(at, piece.length);
-        form.intact = piece.kind == BurstPiece::Kind::Frame;
+        const ReplyForm form = replyFormOf(exchange, at, piece);
         const NotedReply noted = lineAnswers.noteReply(pieceTime(time, burst, piece), form);
         switch (noted.pairing) {
         case Pairing::Own:

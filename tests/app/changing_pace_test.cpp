@@ -173,15 +173,14 @@ protected:
         return {row, frame};
     }
 
-    // When the device took the latest frame asking `address` before `at`, of the requests from `first` on.
+    // When the device took the latest frame asking for `row` before `at`, of the requests from `first` on.
     static std::optional<Clock::time_point> latestArrivalAsking(const std::vector<Bytes>& requests,
-                                                                const std::vector<Clock::time_point>& arrived,
-                                                                std::uint16_t address, Clock::time_point at,
-                                                                std::size_t first)
+                                                                const std::vector<Clock::time_point>& arrived, int row,
+                                                                Clock::time_point at, std::size_t first)
     {
         std::optional<Clock::time_point> latest;
         for (std::size_t i = first; i < requests.size() && i < arrived.size() && arrived[i] <= at; ++i)
-            if (requests[i].size() >= 4 && (requests[i][2] << 8 | requests[i][3]) == address)
+            if (rowAsked(requests[i]) == row)
                 latest = arrived[i];
         return latest;
     }
@@ -223,7 +222,7 @@ protected:
                 // Timed as the device saw it: the program's trace is written a few ms after its frame
                 // goes out on a busy machine, which would move a copy the master heard as late as the
                 // device's quickest answers out of the device's swing.
-                const auto fellArrived = latestArrivalAsking(requests, arrived, parameterOf(fell).address, copy.at, requestsBefore);
+                const auto fellArrived = latestArrivalAsking(requests, arrived, fell, copy.at, requestsBefore);
                 const auto afterFrameMs = duration_cast<milliseconds>(copy.at - fellArrived.value_or(*fellFrame)).count();
                 seen.copies += std::to_string(afterFrameMs) + " ms after " + parameterOf(fell).code + "'s latest frame";
                 if (afterFrameMs >= GetParam().paceMs - GetParam().swingMs - 2)

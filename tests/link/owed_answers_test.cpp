@@ -58,6 +58,24 @@ struct Record {
         line.advance(line.lineFreeUs() + 1);
         return sentUs;
     }
+    // A request of one frame (waiting first for the line's quiet where it must), answered live 100 ms
+    // after it and taken, once the line stays quiet where an answer given up on may still come:
+    // when the reply was heard.
+    std::int64_t answeredAfter100Ms(const QuestionForm& form = readForm, const ReplyForm& reply = readReply())
+    {
+        const std::int64_t sentUs = nextFrameUs();
+        line.ask(sentUs, form, 400, 1, 0);
+        if (line.waitQuietBeforeAsking())
+            line.resynchronised();
+        line.frameSent(sentUs);
+        const std::int64_t heardUs = sentUs + ms(100);
+        const Pairing pairing = line.noteReply(live(heardUs), reply).pairing;
+        EXPECT_TRUE(pairing == Pairing::Own || pairing == Pairing::OwnOnceQuiet);
+        if (pairing == Pairing::OwnOnceQuiet)
+            line.quietConfirmed();
+        line.attemptsEnded(heardUs);
+        return heardUs;
+    }
     // A request of two attempts `timeOutMs` apart, each answered live, `firstMs` and `secondMs` after
     // its first frame (which `twoAttemptsUs` tells), both taken as its own; then its attempts end.
     void twoAttempts(std::int32_t timeOutMs, std::int64_t firstMs, std::int64_t secondMs, const QuestionForm& form = readForm,
@@ -627,29 +645,14 @@ TEST_F(OwedAnswersTest, AReplyLateAfterFramesLeftUnansweredHoldsTheLineUntilThei
 // listens that long. A write's own echo shows the device done with what it was asked before.
 TEST_F(OwedAnswersTest, AReadAnsweredInItsOwnTimeAfterAFrameLeftUnansweredListensForItsOwnAnswer)
 {
-    const auto answered = [&](const QuestionForm& form, const ReplyForm& reply) {
-        const std::int64_t sentUs = nextFrameUs();
-        line.ask(sentUs, form, 400, 1, 0);
-        if (line.waitQuietBeforeAsking())
-            line.resynchronised();
-        line.frameSent(sentUs);
-        const std::int64_t heardUs = sentUs + ms(100);
-        // Taken, once the line stays quiet where an answer given up on may still come.
-        const Pairing pairing = line.noteReply(live(heardUs), reply).pairing;
-        EXPECT_TRUE(pairing == Pairing::Own || pairing == Pairing::OwnOnceQuiet);
-        if (pairing == Pairing::OwnOnceQuiet)
-            line.quietConfirmed();
-        line.attemptsEnded(heardUs);
-        return heardUs;
-    };
     for (const bool writeFirst : {false, true}) {
         SCOPED_TRACE(writeFirst ? "a write answered first" : "the read first");
         line.forget();
         learnPace(8, 100);
         unanswered(400);
         if (writeFirst)
-            answered(writeOf(9), echoOf(9));
-        const std::int64_t heardUs = answered(readForm, readReply());
+            answeredAfter100Ms(writeOf(9), echoOf(9));
+        const std::int64_t heardUs = answeredAfter100Ms();
         EXPECT_EQ(line.lineFreeUs() >= heardUs + line.answerTimeUs(), !writeFirst);
     }
 }
@@ -667,15 +670,7 @@ TEST_F(OwedAnswersTest, AReadAnsweredInItsOwnTimeAfterAFrameLeftUnansweredListen
         ASSERT_NE(oneFrame(slowAnswerBefore ? 700 : 100), Pairing::Doubtful);
         ASSERT_LT(line.answerTimeUs(), ms(300));
         unanswered(400);
-        const std::int64_t sentUs = nextFrameUs();
-        line.ask(sentUs, readForm, 400, 1, 0);
-        if (line.waitQuietBeforeAsking())
-            line.resynchronised();
-        line.frameSent(sentUs);
-        const std::int64_t heardUs = sentUs + ms(100);
-        if (line.noteReply(live(heardUs), readReply()).pairing == Pairing::OwnOnceQuiet)
-            line.quietConfirmed();
-        line.attemptsEnded(heardUs);
+        const std::int64_t heardUs = answeredAfter100Ms();
         EXPECT_EQ(line.lineFreeUs() >= heardUs + OwedAnswers::mayTakeUs(ms(700)), slowAnswerBefore);
     }
 }
