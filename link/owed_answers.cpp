@@ -297,7 +297,13 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
         // another of the last 16): it swings that far. Quicker than two-thirds of that, it is between
         // the two and may still be a late answer.
         const bool asSlowAsSwungTwice = 3 * tookUs >= 2 * aloneLongestWhenHeardUs && tookUs <= mayTakeUs(swungTwiceWhenHeardUs);
-        if (tookUs > mayTakeUs(answerWhenHeardUs) && !asSlowAsSwungTwice && tookUs > oddLateTookUs) {
+        // Read as it came, a reply is late by the device's own answers where it took over half again
+        // the slowest the device answered lately, odd one included, and more than times can be told
+        // apart: a busy machine adds nothing to a time it read live.
+        const std::int64_t earliestTookUs = std::max(time.afterUs, time.heardUs - finestTimeUs) - frameUs;
+        const bool lateByItsAnswers = time.live() && earliestTookUs > std::max(answerWhenHeardUs, aloneLongestWhenHeardUs) * 3 / 2 + finestTimeUs;
+        const bool late = tookUs > mayTakeUs(answerWhenHeardUs) || lateByItsAnswers;
+        if (late && !asSlowAsSwungTwice && tookUs > oddLateTookUs) {
             oddLateTookUs = tookUs;
             oddLateHeardUs = time.heardUs;
         }

@@ -50,7 +50,10 @@
 // |                                 | mayTake(t)                                                   |
 // | a read's last word `lineFreeUs` | max(last frame, reply heard before the first taken) + answer |
 // |                                 | time - soonest. A reply taken that took t > mayTake(answer   |
-// |                                 | time then), unless the device swung that far twice lately    |
+// |                                 | time then), or read as it came, surely (by 2 ms) over 3/2 of |
+// |                                 | the answer time then or the slowest of the last 8 alone (an  |
+// |                                 | odd one included) + 2 ms; unless the device swung that far   |
+// |                                 | twice lately                                                 |
 // |                                 | (t from 2/3 of the slowest of the last 8, an odd one         |
 // |                                 | included, to mayTake(the lesser of that and the second       |
 // |                                 | slowest of the last 16 alone)): also (that reply + r) +      |
@@ -89,7 +92,9 @@
 //    device answers, never where the next request's own answer is due. A reply later than the pace
 //    allows may be an earlier frame's late answer, or the device may have got that slow, and be
 //    slowing further: the read's own may then follow it, or come several times as late (within the
-//    whole wait; a reply a few ms late for a busy machine costs a wait its size). Not where the
+//    whole wait; a reply a few ms late for a busy machine costs a wait its size). Read as it came,
+//    a reply is that late once surely past half again the device's slowest recent answer: what a
+//    busy machine may add is for replies it kept the program from reading. Not where the
 //    device answered about as slowly twice lately, the odd answer the pace leaves out and another
 //    before it: it swings that far (a reply well quicker than that odd one, between it and the
 //    pace, may still be a late answer or a copy as the device changes its pace). A reply sooner

@@ -532,6 +532,9 @@ TEST_F(OwedAnswersTest, AReadAnsweredLateWaitsSeveralTimesAsLongForItsOwnWithinI
         // Judged by the pace before it: what it teaches makes it look in time.
         {"late for the one answer known", 1, 100, 250, 500, 3, true},
         {"a few ms late against a long time-out", 8, 2, 28, 5000, 3, true},
+        // Read as it came: late by what the device swings, though no later than a busy machine
+        // could have made an answer in time.
+        {"read live, late by the device's swing alone", 1, 2, 23, 5000, 3, true},
     };
     constexpr std::int64_t replyTakesUs = 5'000;
     for (const Case& c : cases) {
