@@ -421,7 +421,7 @@ TEST_F(LineSimulation, ScriptsThatOnceFailedHoldEveryRowOrCostOnlyTheRowTheirAno
     EXPECT_TRUE(tally.failing.empty()) << summary << "The first failing scripts:\n" << tally.shown.str();
 }
 
-// Not in the default run yet: about 1 fresh script in 4,800 still fails (tools/line-simulation.sh runs
+// Not in the default run yet: about 1 fresh script in 4,900 still fails (tools/line-simulation.sh runs
 // it, spread over the processors).
 TEST_F(LineSimulation, DISABLED_FreshScriptsHoldEveryRowOrCostOnlyTheRowTheirAnomalyFellOn)
 {
