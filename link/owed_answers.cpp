@@ -92,12 +92,16 @@ OwedAnswers::Pace OwedAnswers::pace() const
 {
     const std::int64_t slowestQueued = queuedUs.empty() ? 0 : *std::max_element(queuedUs.begin(), queuedUs.end());
     // A device that got quicker is followed once it has so answered six times: the answers up to the
-    // last one over three times as slow as every answer since are left out. (Fewer in a row come
-    // often enough from a device that swings widely.)
+    // last one over three times as slow as every answer since, but one odd answer among them (a late
+    // one), are left out. (Fewer in a row come often enough from a device that swings widely.)
     auto from = aloneUs.begin();
-    for (auto a = aloneUs.begin(); aloneUs.end() - a > quickerShownBy; ++a)
-        if (*a > 3 * *std::max_element(a + 1, aloneUs.end()))
+    for (auto a = aloneUs.begin(); aloneUs.end() - a > quickerShownBy; ++a) {
+        std::vector<std::int64_t> since(a + 1, aloneUs.end());
+        std::sort(since.begin(), since.end());
+        const bool butOneOdd = static_cast<std::ptrdiff_t>(since.size()) > quickerShownBy;
+        if (*a > 3 * since[since.size() - (butOneOdd ? 2 : 1)])
             from = a + 1;
+    }
     Span span = aloneUs.empty() ? spanOf(queuedUs) : spanOf({from, aloneUs.end()}, slowestQueued, quickestAloneTaken());
     for (const QuickBound& bound : quickBounds)
         span.quickest = std::min(span.quickest, bound.tookUs);

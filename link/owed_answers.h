@@ -10,7 +10,8 @@
 // listened to throughout teaches, and only where the reply was read within 10 ms, or an eighth of
 // the span, of when it may have come; or where it was heard sooner after its frame than the soonest
 // answer, however read (by its latest time). From the last 8, leaving out those up to the last one
-// over three times as slow as each of at least 6 answers since (the device got quicker), and one
+// over three times as slow as each of at least 6 answers since, or of all but one of at least 7
+// (the device got quicker, and answered late once meanwhile), and one
 // odd answer (further from the rest than they spread, and over twice the next slowest and twice the
 // slowest queued, or under a third of the next quickest and left in doubt: one taken as the answer
 // it is shows how quick the device is, and so does one in doubt that the request's own answer,
@@ -118,7 +119,8 @@
 //    the pace is read from: a device that got quicker is followed once it has so answered twice, or
 //    once the request, asked again, takes its own answer saying the same as that reply did. One that
 //    got quicker within what the pace allows is followed once it has answered six times in a row
-//    over three times as quickly as it did before: its slower answers no longer set the pace.
+//    over three times as quickly as it did before (one late answer among them aside): its slower
+//    answers no longer set the pace.
 // 6. Frames never answered. The frames a request leaves unanswered may still be answered, one
 //    request at a time, however late: a device may be working through all it was asked. A reply
 //    taken later after its frame than the device answers frames sent alone may then be the oldest

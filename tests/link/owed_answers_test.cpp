@@ -199,7 +199,8 @@ TEST_F(OwedAnswersTest, OneOddAnswerNeverSetsThePaceTwoDo)
 }
 
 // A device that got quicker is followed once it has so answered six times: the slow answers before
-// them no longer set how long a read listens. Fewer, or not three times as quick, they still do.
+// them no longer set how long a read listens. Fewer, or not three times as quick, they still do. One
+// late answer among the quick ones does not keep it from being followed.
 TEST_F(OwedAnswersTest, ADeviceThatGotQuickerIsFollowedOnceItHasSoAnsweredSixTimes)
 {
     struct Case {
@@ -207,13 +208,19 @@ TEST_F(OwedAnswersTest, ADeviceThatGotQuickerIsFollowedOnceItHasSoAnsweredSixTim
         int quickAnswers;
         std::int64_t quickMs;
         bool followed;
+        std::int64_t lateAmongMs = 0;  // one answer this slow after the first three quick ones
     };
-    for (const Case& c : {Case{"six times", 6, 60, true}, Case{"five times", 5, 60, false}, Case{"not three times as quick", 6, 250, false}}) {
+    for (const Case& c : {Case{"six times", 6, 60, true}, Case{"five times", 5, 60, false}, Case{"not three times as quick", 6, 250, false},
+                          Case{"six times, one late answer among them", 6, 60, true, 900},
+                          Case{"five times, one late answer among them", 5, 60, false, 900}}) {
         SCOPED_TRACE(c.name);
         line.forget();
         learnPace(1, 60);
         learnPace(2, 700);
-        learnPace(c.quickAnswers, c.quickMs);
+        learnPace(3, c.quickMs);
+        if (c.lateAmongMs > 0)
+            ASSERT_EQ(oneFrame(c.lateAmongMs), Pairing::Own);
+        learnPace(c.quickAnswers - 3, c.quickMs);
         EXPECT_EQ(line.answerTimeUs() < ms(700), c.followed);
     }
 }
