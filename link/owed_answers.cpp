@@ -25,6 +25,13 @@ bool isFunctionSent(std::uint8_t function) { return (function >= 1 && function <
 
 bool isRead(std::uint8_t function) { return function >= 1 && function <= 4; }
 
+// The earliest a reply can have come: read as it came, its time is known to within a wake-up;
+// read after a break in listening, only that it came after the line was last seen quiet.
+std::int64_t earliestHeardUs(const ReplyTime& time)
+{
+    return time.live() ? std::max(time.afterUs, time.heardUs - finestTimeUs) : time.afterUs;
+}
+
 // Two whole replies that say the same.
 bool sameAnswer(const ReplyForm& one, const ReplyForm& other)
 {
@@ -96,10 +103,14 @@ OwedAnswers::Pace OwedAnswers::pace() const
     // one), are left out. (Fewer in a row come often enough from a device that swings widely.)
     auto from = aloneUs.begin();
     for (auto a = aloneUs.begin(); aloneUs.end() - a > quickerShownBy; ++a) {
-        std::vector<std::int64_t> since(a + 1, aloneUs.end());
-        std::sort(since.begin(), since.end());
-        const bool butOneOdd = static_cast<std::ptrdiff_t>(since.size()) > quickerShownBy;
-        if (*a > 3 * since[since.size() - (butOneOdd ? 2 : 1)])
+        std::int64_t slowestSince = 0;
+        std::int64_t nextSlowestSince = 0;
+        for (auto b = a + 1; b != aloneUs.end(); ++b) {
+            nextSlowestSince = std::max(nextSlowestSince, std::min(slowestSince, *b));
+            slowestSince = std::max(slowestSince, *b);
+        }
+        const bool butOneOdd = aloneUs.end() - a > quickerShownBy + 1;
+        if (*a > 3 * (butOneOdd ? nextSlowestSince : slowestSince))
             from = a + 1;
     }
     Span span = aloneUs.empty() ? spanOf(queuedUs) : spanOf({from, aloneUs.end()}, slowestQueued, quickestAloneTaken());
@@ -278,9 +289,7 @@ OwedAnswers::Fit OwedAnswers::fitsNextFrame(const ReplyTime& time) const
     if (time.afterUs < frame.goingUs)
         return Fit::Before;
     const std::int64_t soonest = soonestAnswerUs();
-    // Read as it came, its time is known to within a wake-up.
-    const std::int64_t earliestUs = time.live() ? std::max(time.afterUs, time.heardUs - finestTimeUs) : time.afterUs;
-    if (earliestUs - frameUs >= soonest)
+    if (earliestHeardUs(time) - frameUs >= soonest)
         return Fit::Sure;
     return time.heardUs - frame.goingUs >= soonest ? Fit::Maybe : Fit::No;
 }
@@ -304,8 +313,8 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
         // Read as it came, a reply is late by the device's own answers where it took over half again
         // the slowest the device answered lately, odd one included, and more than times can be told
         // apart: a busy machine adds nothing to a time it read live.
-        const std::int64_t earliestTookUs = std::max(time.afterUs, time.heardUs - finestTimeUs) - frameUs;
-        const bool lateByItsAnswers = time.live() && earliestTookUs > std::max(answerWhenHeardUs, aloneLongestWhenHeardUs) * 3 / 2 + finestTimeUs;
+        const bool lateByItsAnswers =
+            time.live() && earliestHeardUs(time) - frameUs > std::max(answerWhenHeardUs, aloneLongestWhenHeardUs) * 3 / 2 + finestTimeUs;
         const bool late = tookUs > mayTakeUs(answerWhenHeardUs) || lateByItsAnswers;
         if (late && !asSlowAsSwungTwice && tookUs > oddLateTookUs) {
             oddLateTookUs = tookUs;
