@@ -139,6 +139,14 @@ ReplyCheck checkOwnReply(Exchange& exchange, const std::uint8_t* bytes, int leng
     return result;
 }
 
+// The answer the request settled on is no longer taken: it is traced as one no one can pair.
+void unsettle(Exchange& exchange)
+{
+    exchange.settled = false;
+    modbusRequest.status = statusTimeout;
+    traceDoubt(exchange, 0, shownBytes(exchange, exchange.settledBy.data(), static_cast<int>(exchange.settledBy.size())));
+}
+
 // A whole reply of the request's function that no one can pair and that says otherwise than the
 // answer the request settled on, heard before its exchange is over: that answer may be a copy or an
 // earlier frame's late answer, and this one its own. Neither is taken: the request is asked again
@@ -148,10 +156,8 @@ void unsettleIfOtherwise(Exchange& exchange, Heard& heard, const ReplyForm& form
     if (!exchange.settled || !form.intact || form.function != exchange.form.function ||
         std::equal(bytes, bytes + length, exchange.settledBy.begin(), exchange.settledBy.end()))
         return;
-    exchange.settled = false;
     heard.own.reset();
-    modbusRequest.status = statusTimeout;
-    traceDoubt(exchange, 0, shownBytes(exchange, exchange.settledBy.data(), static_cast<int>(exchange.settledBy.size())));
+    unsettle(exchange);
 }
 
 // Another device's frame: the checks say so and fail the attempt, but it answers none of ours.
@@ -460,6 +466,17 @@ bool awaitAnswersStillOwed(Exchange& exchange)
     }
 }
 
+// The read's reply taken may have been an earlier frame's late answer, and its own never came after
+// it: it is not taken, and the request is asked again on the quiet line. True when so.
+bool takenAnswerInDoubt(Exchange& exchange)
+{
+    if (!exchange.settled || !lineAnswers.takenMayBeEarlierAnswer())
+        return false;
+    lineAnswers.takenAnswerDropped();
+    unsettle(exchange);
+    return true;
+}
+
 // In doubt: whatever the line carries is set aside (shown) until it has stayed quiet as long as the
 // device takes to answer; then nothing sent before is owed any more. A line that never falls quiet
 // is given as long as every frame in doubt could keep it busy. False when the port went away.
@@ -543,7 +560,7 @@ void execute(RequestDirection direction)
             if (!closeFailedAttempt())
                 return;
         }
-        if (!heard.doubt && !awaitAnswersStillOwed(exchange))
+        if (!heard.doubt && !awaitAnswersStillOwed(exchange) && !takenAnswerInDoubt(exchange))
             return;
         // A port gone while the line was waited quiet is reported as one gone during an attempt.
         if (!resynchronise(exchange)) {

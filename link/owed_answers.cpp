@@ -485,6 +485,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     swungTwiceWhenHeardUs = std::min(aloneLongestWhenHeardUs, secondSlowestOf(aloneLatelyUs));
     replyBeforeUs = lastHeardUs;
     silentWaits = 0;
+    takenMayBeUnheardAnswer = false;
     lastHeardUs = std::max(lastHeardUs, time.heardUs);
     const auto fromMs = [&](std::int64_t frameUs) { return frameUs < 0 ? 0 : (time.heardUs - frameUs) / 1000; };
     // Whatever it is, it may be an answer given up on.
@@ -623,6 +624,7 @@ void OwedAnswers::forgetFrames()
     attemptsOver = false;
     givenUp = false;
     othersHeard = 0;
+    takenMayBeUnheardAnswer = false;
 }
 
 void OwedAnswers::resynchronised()
@@ -674,6 +676,13 @@ void OwedAnswers::leaveUnheard(std::int64_t nowUs)
     }
 }
 
+void OwedAnswers::takenAnswerDropped()
+{
+    unheard = 0;
+    backlogTookUs = 0;
+    takenMayBeUnheardAnswer = false;
+}
+
 void OwedAnswers::weighUnheard(std::int64_t tookUs, std::int64_t cameUs)
 {
     if (unheard == 0)
@@ -694,7 +703,9 @@ void OwedAnswers::weighUnheard(std::int64_t tookUs, std::int64_t cameUs)
         return;
     }
     // Later: it may be the oldest unheard frame's answer, as late as an answer given up on is awaited
-    // (a program stopped meanwhile stretches the span, not the device).
+    // (a program stopped meanwhile stretches the span, not the device). A read's then stands only
+    // where its own followed it: nothing names the register it answers.
+    takenMayBeUnheardAnswer = asksRead;
     backlogTookUs = std::max(backlogTookUs, std::min(cameUs - oldestUnheardSentUs, givenUpMayTakeUs()));
 }
 

@@ -130,7 +130,9 @@
 //    its own time may still be the oldest one's answer, come as late as the read's own would have:
 //    the read's own then follows it, as late as the device answered lately (an odd slow answer left
 //    out of its pace too), and the line is held after it as long as that may take.
-//    The line quiet through a hold shows the device done with them.
+//    The line quiet through a hold shows the device done with them. A read's reply taken that late
+//    stands only where another reply follows it in the hold: the line quiet through it, its own
+//    frame may have been lost and the reply the oldest one's answer, and the read is asked again.
 // A reply read while the program was not listening (stopped, busy) came some time between when the
 // line was last seen quiet and when it was read: it is judged by both ends, and teaches no pace. So
 // does a frame: it left between the last look that saw it going out and the first that saw it gone.
@@ -235,6 +237,11 @@ public:
     // Until when the request in hand must listen once its attempts are over: its frames' deadlines
     // while any is owed, and a read's last word. noDeadline while its attempts go on.
     std::int64_t lineFreeUs() const;
+    // The read's reply taken may have been an earlier frame's answer, and its own never followed.
+    bool takenMayBeEarlierAnswer() const { return takenMayBeUnheardAnswer; }
+    // That reply is not taken: the line stayed quiet through the hold after it, so the device is
+    // done with the frames before, whichever it answered.
+    void takenAnswerDropped();
     bool owesAnything() const;
     bool inDoubt() const { return doubt; }
     // A request is not sent on a line in doubt before it has been quiet as long as the device takes
@@ -384,6 +391,7 @@ private:
     // The pace as a reply came, before it taught anything.
     bool paceKnownWhenHeard = false;
     std::int64_t answerWhenHeardUs = 0;
+    bool takenMayBeUnheardAnswer = false;
     std::int64_t quickestWhenHeardUs = 0;
     std::int64_t aloneSlowestWhenHeardUs = 0;
     std::int64_t aloneLongestWhenHeardUs = 0;  // an odd answer left out of the pace included

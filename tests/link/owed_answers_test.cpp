@@ -610,7 +610,9 @@ TEST_F(OwedAnswersTest, AReplyAsSlowAsTheDeviceAnsweredTwiceLatelyIsItsSwingNotA
 // than it answers frames sent alone may be the oldest one's, however long ago it went out. The line is
 // then held quiet as long as that answer would have taken (no longer than one given up on is awaited),
 // until the rest have come, or the line stayed quiet that long; a reply in its own time shows the
-// device done with them.
+// device done with them. A read's late reply stands only where another follows it in the hold: should
+// the line stay quiet, it may have been the oldest one's answer, its own frame lost, and the read is
+// asked again.
 TEST_F(OwedAnswersTest, AReplyLateAfterFramesLeftUnansweredHoldsTheLineUntilTheirAnswersMayHaveCome)
 {
     constexpr std::int32_t timeOutMs = 400;
@@ -632,8 +634,10 @@ TEST_F(OwedAnswersTest, AReplyLateAfterFramesLeftUnansweredHoldsTheLineUntilThei
     unanswered(timeOutMs);
     const std::int64_t heardUs = readAnswered(450);
     EXPECT_GE(line.lineFreeUs(), heardUs + holdUs);
+    EXPECT_TRUE(line.takenMayBeEarlierAnswer());
     // The answers still owed come, each a while after the one before: the line is held after each.
     EXPECT_EQ(line.noteReply(live(heardUs + ms(900)), readReply()).pairing, Pairing::Doubtful);
+    EXPECT_FALSE(line.takenMayBeEarlierAnswer());
     EXPECT_GE(line.quietUntilUs(), heardUs + ms(900) + holdUs);
 
     // Then a reply later still is not held for them: a reply in its own time showed the device done
@@ -645,8 +649,10 @@ TEST_F(OwedAnswersTest, AReplyLateAfterFramesLeftUnansweredHoldsTheLineUntilThei
         unanswered(timeOutMs);
         const std::int64_t firstUs = readAnswered(firstMs);
         EXPECT_EQ(line.lineFreeUs() >= firstUs + holdUs, firstMs == 450);
+        EXPECT_EQ(line.takenMayBeEarlierAnswer(), firstMs == 450);
         const std::int64_t laterUs = readAnswered(450);
         EXPECT_LT(line.lineFreeUs(), laterUs + holdUs);
+        EXPECT_FALSE(line.takenMayBeEarlierAnswer());
     }
 }
 
