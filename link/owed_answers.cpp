@@ -299,6 +299,7 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
     if (counted++ == 0) {
         firstReply = replyForm;
         heardBeforeCountedUs = replyBeforeUs;
+        answerBeforeCountedUs = answerWhenHeardUs;
     }
     // Timed from the frame it answers by the pace known, though counted in turn: an earlier frame's
     // answer may yet come.
@@ -560,8 +561,9 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     // device that answers each frame its latency after it. Only the line's quiet tells.
     const bool backToBack = time.heardUs > time.burstUs && time.burstUs - time.afterUs <= ReplyTime::liveWithinUs;
     if (fit != Fit::Sure || doubt || backToBack || givenUpMayCome(time.afterUs)) {
-        // One request at a time, the next answer comes an answer time after this one has been sent.
-        std::int64_t untilUs = time.heardUs + replyUs + answerTimeUs();
+        // One request at a time, the next answer comes an answer time after this one has been sent:
+        // by the pace known before the request's first reply taught, which may have been the copy.
+        std::int64_t untilUs = time.heardUs + replyUs + std::max(answerTimeUs(), answerBeforeCountedUs);
         // Were it the answer given up on, the device now takes as long as that one took: the request's
         // own answer may come that long after its frame, or after this answer (one request at a time).
         // Only while its answer may still come by the wait it was given: a frame given up on longer
@@ -618,6 +620,7 @@ void OwedAnswers::forgetFrames()
     replies = 0;
     counted = 0;
     heardBeforeCountedUs = -1;
+    answerBeforeCountedUs = 0;
     oddLateTookUs = 0;
     answerBeforeQuickUs = 0;
     firstReply = {};

@@ -46,9 +46,10 @@
 // |                                 | the device keeps talking: until a reply in doubt is taken    |
 // |                                 | for it, one is confirmed by the line's quiet, or, past that  |
 // |                                 | time, a later request's echo is taken (it answers in turn)   |
-// | a reply in doubt is taken once  | quiet until heard + r + answer time; where it may be an      |
-// | the line stays                  | answer given up on that took t: max(last frame, heard) +     |
-// |                                 | mayTake(t)                                                   |
+// | a reply in doubt is taken once  | quiet until heard + r + answer time (or, where longer, the   |
+// | the line stays                  | answer time before the request's first reply taught); where  |
+// |                                 | it may be an answer given up on that took t: max(last frame, |
+// |                                 | heard) + mayTake(t)                                          |
 // | a read's last word `lineFreeUs` | max(last frame, reply heard before the first taken) + answer |
 // |                                 | time - soonest. A reply taken that took t > mayTake(answer   |
 // |                                 | time then), or read as it came, surely (by 2 ms) over 3/2 of |
@@ -344,6 +345,7 @@ private:
     int replies = 0;  // frames[0 .. replies) have had their answer, or were lost
     int counted = 0;  // replies counted against them
     std::int64_t heardBeforeCountedUs = -1;  // the last reply heard before the first of them
+    std::int64_t answerBeforeCountedUs = 0;  // the answer time before the first of them taught
     // The slowest of them, where later than the device's pace then allowed, and when it was heard.
     std::int64_t oddLateTookUs = 0;
     std::int64_t oddLateHeardUs = 0;

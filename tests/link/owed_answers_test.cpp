@@ -134,6 +134,29 @@ TEST_F(OwedAnswersTest, ALaterAttemptsQuickAnswerShowsHowQuickTheDeviceIs)
     EXPECT_EQ(oneFrame(80), Pairing::Doubtful);
 }
 
+// A reply heard back to back after a read's first, with two attempts out, may be a copy of it: one
+// request at a time, the second frame's own answer then comes as late as the device answered before
+// the first reply taught anything. (A device answering 130-420 ms, whose 153 ms answer brought the
+// answer time down, answered the second frame 449 ms after it, after that shorter quiet: the next
+// read took it.)
+TEST_F(OwedAnswersTest, AReplyBackToBackIsWaitedOutByThePaceKnownBeforeTheRequestsFirstReply)
+{
+    for (const std::int64_t tookMs : {100, 250, 100, 250, 100, 250, 100, 400, 100, 250, 100, 250, 100, 250, 100})
+        ASSERT_EQ(oneFrame(tookMs), Pairing::Own);
+    const std::int64_t answerBeforeUs = line.answerTimeUs();
+    ASSERT_GE(answerBeforeUs, ms(400));
+    const std::int64_t firstUs = nextFrameUs();
+    line.ask(firstUs, readForm, 100, 2, 0);
+    line.frameSent(firstUs);
+    line.frameSent(firstUs + ms(100));
+    const std::int64_t firstHeardUs = firstUs + ms(153);
+    ASSERT_EQ(line.noteReply(live(firstHeardUs), readReply()).pairing, Pairing::Own);
+    ASSERT_LT(line.answerTimeUs(), answerBeforeUs);
+    const std::int64_t copyUs = firstHeardUs + ms(17);
+    ASSERT_EQ(line.noteReply({firstHeardUs - ms(1), copyUs, firstHeardUs, 0}, readReply()).pairing, Pairing::OwnOnceQuiet);
+    EXPECT_GE(line.confirmQuietUntilUs(), copyUs + answerBeforeUs);
+}
+
 // A read's second attempt answered sooner than any answer taken may be a copy of the first's answer:
 // its own then follows that first answer, one request at a time, and the read waits for it from
 // there. It shows how quick the device is only once the next request's first frame goes out with
