@@ -241,8 +241,9 @@ TEST_F(OwedAnswersTest, ADeviceThatGotQuickerIsFollowedOnceItHasSoAnsweredSixTim
         learnPace(1, 60);
         learnPace(2, 700);
         learnPace(3, c.quickMs);
-        if (c.lateAmongMs > 0)
+        if (c.lateAmongMs > 0) {
             ASSERT_EQ(oneFrame(c.lateAmongMs), Pairing::Own);
+        }
         learnPace(c.quickAnswers - 3, c.quickMs);
         EXPECT_EQ(line.answerTimeUs() < ms(700), c.followed);
     }
@@ -612,8 +613,9 @@ TEST_F(OwedAnswersTest, AReplyAsSlowAsTheDeviceAnsweredTwiceLatelyIsItsSwingNotA
         SCOPED_TRACE(c.name);
         line.forget();
         learnPace(4, 60);
-        if (c.longAgoMs > 0)
+        if (c.longAgoMs > 0) {
             ASSERT_EQ(oneFrame(c.longAgoMs), Pairing::Own);
+        }
         learnPace(8, 60);
         ASSERT_EQ(oneFrame(c.oddMs), Pairing::Own);
         ASSERT_GT(ms(c.tookMs), OwedAnswers::mayTakeUs(line.answerTimeUs()));
