@@ -486,7 +486,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     swungTwiceWhenHeardUs = std::min(aloneLongestWhenHeardUs, secondSlowestOf(aloneLatelyUs));
     replyBeforeUs = lastHeardUs;
     silentWaits = 0;
-    takenMayBeUnheardAnswer = false;
+    takenMayBeEarlier = false;
     lastHeardUs = std::max(lastHeardUs, time.heardUs);
     const auto fromMs = [&](std::int64_t frameUs) { return frameUs < 0 ? 0 : (time.heardUs - frameUs) / 1000; };
     // Whatever it is, it may be an answer given up on.
@@ -627,7 +627,7 @@ void OwedAnswers::forgetFrames()
     attemptsOver = false;
     givenUp = false;
     othersHeard = 0;
-    takenMayBeUnheardAnswer = false;
+    takenMayBeEarlier = false;
 }
 
 void OwedAnswers::resynchronised()
@@ -679,11 +679,16 @@ void OwedAnswers::leaveUnheard(std::int64_t nowUs)
     }
 }
 
-void OwedAnswers::takenAnswerDropped()
+void OwedAnswers::doneWithUnheard()
 {
     unheard = 0;
     backlogTookUs = 0;
-    takenMayBeUnheardAnswer = false;
+}
+
+void OwedAnswers::takenAnswerDropped()
+{
+    doneWithUnheard();
+    takenMayBeEarlier = false;
 }
 
 void OwedAnswers::weighUnheard(std::int64_t tookUs, std::int64_t cameUs)
@@ -697,18 +702,16 @@ void OwedAnswers::weighUnheard(std::int64_t tookUs, std::int64_t cameUs)
     // own would have been: that follows it, as late as the device answered lately (the odd answer
     // left out of its pace too: a device that slowed shows it first).
     if (tookUs <= mayTakeUs(aloneTakesUs)) {
-        if (form.hasEcho) {
-            unheard = 0;
-            backlogTookUs = 0;
-        } else {
+        if (form.hasEcho)
+            doneWithUnheard();
+        else
             backlogTookUs = std::max(answerWhenHeardUs, aloneLongestWhenHeardUs);
-        }
         return;
     }
     // Later: it may be the oldest unheard frame's answer, as late as an answer given up on is awaited
     // (a program stopped meanwhile stretches the span, not the device). A read's then stands only
     // where its own followed it: nothing names the register it answers.
-    takenMayBeUnheardAnswer = asksRead;
+    takenMayBeEarlier = asksRead;
     backlogTookUs = std::max(backlogTookUs, std::min(cameUs - oldestUnheardSentUs, givenUpMayTakeUs()));
 }
 

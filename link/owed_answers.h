@@ -239,7 +239,7 @@ public:
     // while any is owed, and a read's last word. noDeadline while its attempts go on.
     std::int64_t lineFreeUs() const;
     // The read's reply taken may have been an earlier frame's answer, and its own never followed.
-    bool takenMayBeEarlierAnswer() const { return takenMayBeUnheardAnswer; }
+    bool takenMayBeEarlierAnswer() const { return takenMayBeEarlier; }
     // That reply is not taken: the line stayed quiet through the hold after it, so the device is
     // done with the frames before, whichever it answered.
     void takenAnswerDropped();
@@ -380,6 +380,10 @@ private:
     // A reply taken while some were unheard: were it the oldest one's answer, it took this long, or,
     // come in the read's own time, the read's own answer takes up to an answer time after it.
     std::int64_t backlogTookUs = 0;
+    // A read's reply taken that late: it stands only where another reply follows it.
+    bool takenMayBeEarlier = false;
+    // The device is done with them.
+    void doneWithUnheard();
     // The request in hand is done: the frames it left unanswered join the unheard.
     void leaveUnheard(std::int64_t nowUs);
     // A reply counted that took `tookUs` after its frame and came by `cameUs`.
@@ -393,7 +397,6 @@ private:
     // The pace as a reply came, before it taught anything.
     bool paceKnownWhenHeard = false;
     std::int64_t answerWhenHeardUs = 0;
-    bool takenMayBeUnheardAnswer = false;
     std::int64_t quickestWhenHeardUs = 0;
     std::int64_t aloneSlowestWhenHeardUs = 0;
     std::int64_t aloneLongestWhenHeardUs = 0;  // an odd answer left out of the pace included
