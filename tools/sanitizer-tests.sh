@@ -11,4 +11,5 @@ cmake --build build-sanitize
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir build-sanitize --output-on-failure -j "$(( $(nproc) + 6 ))"
+ctest --test-dir build-sanitize --output-on-failure -j "$(( $(nproc) + 6 ))" ||
+    { bash tools/failed-test-output.sh build-sanitize; exit 1; }
