@@ -130,16 +130,28 @@ x11_wait_gone "^Подтверждение$"
 x11_geometry "$MAIN_WINDOW"
 x11_read_all_answered_no answer_no
 
-# The box about a missing file is the program's third window, beside the Main Window and Открыть.
+# The box about a missing file is the program's third window, beside the Main Window and Открыть
+# (OPEN_DIALOG, on the idle program). The idle program is given each key once the window manager has
+# given the keyboard to the window it is for, as the user sees it: a window manager a loaded machine
+# keeps from running can show the box well before it moves the keyboard there, and a key given
+# meanwhile goes to the dialog the box blocks.
+box_has_keyboard() {
+    local active
+    x11_program_shows 3 && active=$(xdotool getactivewindow 2>/dev/null) &&
+        [ "$active" != "$MAIN_WINDOW" ] && [ "$active" != "$OPEN_DIALOG" ] &&
+        xdotool search --onlyvisible --pid "$PARAMORA_PID" 2>/dev/null | grep -qx "$active"
+}
+open_dialog_has_keyboard_again() { x11_program_shows 2 && x11_is_active "$OPEN_DIALOG"; }
 open_absent_file() {
     x11_click_menu_item 22 47
     x11_step_window "^Открыть файл конфигурации$"
+    OPEN_DIALOG=$X11_FOUND
     xdotool key ctrl+a
     xdotool type --delay 40 "$PWD/absent.pmr"
     xdotool key Return
-    x11_step_up x11_program_shows 3
+    x11_step_up box_has_keyboard
     xdotool key Return
-    x11_step x11_program_shows 2
+    x11_step open_dialog_has_keyboard_again
     xdotool key Escape
 }
 x11_disconnect_and_save
