@@ -90,7 +90,7 @@ grep -q "#MenuItem_FileOpen 0" Paramora.log || x11_fail "closing the file dialog
 
 printf '\xEF\xBB\xBF\r\n[General]\r\n' >nomodel.pmr
 x11_menu 0 Down Return  # File, Open
-x11_wait_window "^Открыть" >/dev/null
+x11_activate "$(x11_wait_window "^Открыть")"
 xdotool type --delay 20 "$PWD/nomodel.pmr"
 xdotool key Return
 box=$(x11_wait_window "^Ошибка$")

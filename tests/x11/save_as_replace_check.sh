@@ -13,7 +13,7 @@ x11_start_program
 x11_file_new 0  # Zr12
 
 x11_menu 0 Down Down Down Return  # File, Save as
-x11_wait_window "Сохранить файл конфигурации" >/dev/null
+x11_activate "$(x11_wait_window "Сохранить файл конфигурации")"
 xdotool key ctrl+a
 xdotool type --delay 20 mydoc
 xdotool key Return

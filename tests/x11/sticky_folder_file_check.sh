@@ -57,7 +57,7 @@ refused_saves() {
     answer_error_box "${saver}_parameter_file"
 
     x11_menu 0 Down Down Down Return  # File, Save as
-    x11_wait_window "Сохранить файл конфигурации" >/dev/null
+    x11_activate "$(x11_wait_window "Сохранить файл конфигурации")"
     xdotool key ctrl+a
     xdotool type --delay 20 "$PWD/doc.pmr"
     xdotool key Return
@@ -65,7 +65,7 @@ refused_saves() {
     answer_error_box "${saver}_save_as"
 
     x11_menu 0 Down Down Down Down Return  # File, Export to CSV
-    x11_wait_window "Экспорт в CSV" >/dev/null
+    x11_activate "$(x11_wait_window "Экспорт в CSV")"
     xdotool key ctrl+a
     xdotool type --delay 20 "$PWD/doc.csv"
     xdotool key Return
