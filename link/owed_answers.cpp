@@ -710,9 +710,19 @@ void OwedAnswers::weighUnheard(std::int64_t tookUs, std::int64_t cameUs)
     }
     // Later: it may be the oldest unheard frame's answer, as late as an answer given up on is awaited
     // (a program stopped meanwhile stretches the span, not the device). A read's then stands only
-    // where its own followed it: nothing names the register it answers.
-    takenMayBeEarlier = asksRead;
+    // where its own followed it: nothing names the register it answers. Not where it came within
+    // that time after the request's latest frame: it is that frame's answer as much as any (a
+    // program slow to send that frame made it look late after the one before).
+    takenMayBeEarlier = asksRead && cameUs - latestFrameSentUs(cameUs) > mayTakeUs(aloneTakesUs);
     backlogTookUs = std::max(backlogTookUs, std::min(cameUs - oldestUnheardSentUs, givenUpMayTakeUs()));
+}
+
+std::int64_t OwedAnswers::latestFrameSentUs(std::int64_t byUs) const
+{
+    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
+        if (frame->sentUs <= byUs)
+            return frame->sentUs;
+    return frames.empty() ? byUs : frames.front().sentUs;
 }
 
 std::int64_t OwedAnswers::backlogQuietUntilUs() const

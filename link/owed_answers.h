@@ -132,8 +132,10 @@
 //    the read's own then follows it, as late as the device answered lately (an odd slow answer left
 //    out of its pace too), and the line is held after it as long as that may take.
 //    The line quiet through a hold shows the device done with them. A read's reply taken that late
-//    stands only where another reply follows it in the hold: the line quiet through it, its own
-//    frame may have been lost and the reply the oldest one's answer, and the read is asked again.
+//    stands only where another reply follows it in the hold, or where it came no later after the
+//    request's latest frame than the device answers frames sent alone (that frame's own as much as
+//    any): otherwise, the line quiet through the hold, its own frame may have been lost and the
+//    reply the oldest one's answer, and the read is asked again.
 // A reply read while the program was not listening (stopped, busy) came some time between when the
 // line was last seen quiet and when it was read: it is judged by both ends, and teaches no pace. So
 // does a frame: it left between the last look that saw it going out and the first that saw it gone.
@@ -392,6 +394,8 @@ private:
     void oneUnheardHeard();
     // Until the line has stayed quiet after the last reply as long as the oldest unheard frame's
     // answer may then take; 0 where no reply was so taken.
+    // When the request's latest frame sent by then went out.
+    std::int64_t latestFrameSentUs(std::int64_t byUs) const;
     std::int64_t backlogQuietUntilUs() const;
     int silentWaits = 0;  // requests in a row given up with nothing heard at all
     // The pace as a reply came, before it taught anything.
