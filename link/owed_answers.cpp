@@ -722,7 +722,7 @@ std::int64_t OwedAnswers::latestFrameSentUs(std::int64_t byUs) const
     for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
         if (frame->sentUs <= byUs)
             return frame->sentUs;
-    return frames.empty() ? byUs : frames.front().sentUs;
+    return byUs;  // none yet: nothing came after one
 }
 
 std::int64_t OwedAnswers::backlogQuietUntilUs() const

@@ -392,10 +392,10 @@ private:
     void weighUnheard(std::int64_t tookUs, std::int64_t cameUs);
     // A reply set aside or in doubt: one unheard frame's answer, maybe.
     void oneUnheardHeard();
-    // Until the line has stayed quiet after the last reply as long as the oldest unheard frame's
-    // answer may then take; 0 where no reply was so taken.
     // When the request's latest frame sent by then went out.
     std::int64_t latestFrameSentUs(std::int64_t byUs) const;
+    // Until the line has stayed quiet after the last reply as long as the oldest unheard frame's
+    // answer may then take; 0 where no reply was so taken.
     std::int64_t backlogQuietUntilUs() const;
     int silentWaits = 0;  // requests in a row given up with nothing heard at all
     // The pace as a reply came, before it taught anything.
