@@ -135,15 +135,12 @@ public:
                 return false;
         return true;
     }
-    // Later than every answer the device had given before it: no master could still expect it.
-    bool laterThanEverBefore(const DeviceReply& reply) const
+    // Later than each of the device's recent answers before it (a late one aside): no master could
+    // still expect it, as none waits after a read longer than those show the device may take.
+    bool laterThanRecentAnswers(const DeviceReply& reply) const
     {
-        for (int i : realByArrival) {
-            const DeviceReply& before = line.replies()[static_cast<std::size_t>(i)];
-            if (before.firstByteUs < reply.firstByteUs && before.latencyUs >= reply.latencyUs)
-                return false;
-        }
-        return true;
+        const std::vector<std::int64_t> times = recentTimes(reply.firstByteUs, recentOf);
+        return std::all_of(times.begin(), times.end(), [&](std::int64_t us) { return us < reply.latencyUs; });
     }
     // Its recent answers all came later than the time-out: the program waits its whole wait for it.
     bool knownLateBefore(std::int64_t t) const
@@ -205,7 +202,7 @@ const DeviceReply* unpairableStray(const Record& record, int r, std::uint16_t va
     for (const DeviceReply& stray : record.line.replies()) {
         if (record.frame(stray.frame).row == r || !showsValue(stray, value))
             continue;
-        if (!stray.copy && !record.laterThanEverBefore(stray))
+        if (!stray.copy && !record.laterThanRecentAnswers(stray))
             continue;
         const std::int64_t soonestUs = record.soonestRecentUs(stray.firstByteUs) - 2 * finestUs - record.line.byteUs();
         for (int f : record.frames(r)) {
