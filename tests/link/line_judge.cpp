@@ -66,15 +66,24 @@ public:
         return (s.line.ascii ? 2 * bytes + 1 : bytes) * line.byteUs();
     }
 
-    // The times the device's last `count` answers took that reached the program's side before `t`.
+    // The times the device's last `count` answers took that reached the program's side before `t`,
+    // as a master sees them: an answer the script made late is as slow as it came, but for one alone
+    // among them (one odd answer sets no pace; two show the device may answer that late).
     std::vector<std::int64_t> recentTimes(std::int64_t t, std::size_t count) const
     {
         std::vector<std::int64_t> times;
-        for (auto i = realByArrival.rbegin(); i != realByArrival.rend() && times.size() < count; ++i) {
+        std::vector<bool> late;
+        for (auto i = realByArrival.rbegin(); i != realByArrival.rend() && times.size() < count + 1; ++i) {
             const DeviceReply& reply = line.replies()[static_cast<std::size_t>(*i)];
-            if (reply.firstByteUs < t && !spiked(reply.frame))
+            if (reply.firstByteUs < t) {
                 times.push_back(reply.latencyUs);
+                late.push_back(spiked(reply.frame));
+            }
         }
+        const auto window = late.begin() + static_cast<std::ptrdiff_t>(std::min(count, late.size()));
+        if (std::count(late.begin(), window, true) == 1)
+            times.erase(times.begin() + (std::find(late.begin(), window, true) - late.begin()));
+        times.resize(std::min(times.size(), count));
         return times;
     }
     bool spiked(int frame) const
@@ -135,7 +144,7 @@ public:
                 return false;
         return true;
     }
-    // Later than each of the device's recent answers before it (a late one aside): no master could
+    // Later than each of the device's recent answers before it (a late one alone aside): no master could
     // still expect it, as none waits after a read longer than those show the device may take.
     bool laterThanRecentAnswers(const DeviceReply& reply) const
     {
