@@ -67,8 +67,9 @@ public:
     }
 
     // The times the device's last `count` answers took that reached the program's side before `t`,
-    // as a master sees them: an answer the script made late is as slow as it came, but for one alone
-    // among them (one odd answer sets no pace; two show the device may answer that late).
+    // as a master sees them: an answer the script made late is as slow as it came, but where it is
+    // the slowest of them and the next slowest is the device's own, it is left out (one odd answer
+    // sets no pace; two show the device may answer that late).
     std::vector<std::int64_t> recentTimes(std::int64_t t, std::size_t count) const
     {
         std::vector<std::int64_t> times;
@@ -80,9 +81,19 @@ public:
                 late.push_back(spiked(reply.frame));
             }
         }
-        const auto window = late.begin() + static_cast<std::ptrdiff_t>(std::min(count, late.size()));
-        if (std::count(late.begin(), window, true) == 1)
-            times.erase(times.begin() + (std::find(late.begin(), window, true) - late.begin()));
+        const std::size_t window = std::min(count, times.size());
+        std::size_t slowest = 0;
+        std::size_t nextSlowest = window;
+        for (std::size_t i = 1; i < window; ++i) {
+            if (times[i] > times[slowest]) {
+                nextSlowest = slowest;
+                slowest = i;
+            } else if (nextSlowest == window || times[i] > times[nextSlowest]) {
+                nextSlowest = i;
+            }
+        }
+        if (window > 0 && late[slowest] && (nextSlowest == window || !late[nextSlowest]))
+            times.erase(times.begin() + static_cast<std::ptrdiff_t>(slowest));
         times.resize(std::min(times.size(), count));
         return times;
     }
@@ -144,7 +155,7 @@ public:
                 return false;
         return true;
     }
-    // Later than each of the device's recent answers before it (a late one alone aside): no master could
+    // Later than each of the device's recent answers before it (a late one alone at the top aside): no master could
     // still expect it, as none waits after a read longer than those show the device may take.
     bool laterThanRecentAnswers(const DeviceReply& reply) const
     {

@@ -18,8 +18,9 @@
 //   explain, with each read waiting at most the device's slowest recent answer, plus for each
 //   anomaly its own length, the attempts and a few of the device's slowest answers.
 // - The device's recent answers are its last 8, as a master sees them: an answer the script made
-//   late counts as slow as it came, but for one alone among them (one odd answer sets no pace;
-//   two show the device may answer that late, and a master may wait for them).
+//   late counts as slow as it came, but not where it is the slowest and the next slowest is the
+//   device's own (one odd answer sets no pace; two show the device may answer that late, and a
+//   master may wait for them).
 
 #include <cstddef>
 #include <cstdint>
