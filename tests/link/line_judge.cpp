@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <set>
 #include <sstream>
 
@@ -81,19 +82,12 @@ public:
                 late.push_back(spiked(reply.frame));
             }
         }
-        const std::size_t window = std::min(count, times.size());
-        std::size_t slowest = 0;
-        std::size_t nextSlowest = window;
-        for (std::size_t i = 1; i < window; ++i) {
-            if (times[i] > times[slowest]) {
-                nextSlowest = slowest;
-                slowest = i;
-            } else if (nextSlowest == window || times[i] > times[nextSlowest]) {
-                nextSlowest = i;
-            }
-        }
-        if (window > 0 && late[slowest] && (nextSlowest == window || !late[nextSlowest]))
-            times.erase(times.begin() + static_cast<std::ptrdiff_t>(slowest));
+        // The last `count`, slowest first (the latest of equal ones first).
+        std::vector<std::size_t> bySlowness(std::min(count, times.size()));
+        std::iota(bySlowness.begin(), bySlowness.end(), std::size_t{0});
+        std::stable_sort(bySlowness.begin(), bySlowness.end(), [&](std::size_t a, std::size_t b) { return times[a] > times[b]; });
+        if (!bySlowness.empty() && late[bySlowness[0]] && (bySlowness.size() == 1 || !late[bySlowness[1]]))
+            times.erase(times.begin() + static_cast<std::ptrdiff_t>(bySlowness[0]));
         times.resize(std::min(times.size(), count));
         return times;
     }
@@ -155,8 +149,8 @@ public:
                 return false;
         return true;
     }
-    // Later than each of the device's recent answers before it (a late one alone at the top aside): no master could
-    // still expect it, as none waits after a read longer than those show the device may take.
+    // Later than each of the device's recent answers before it (a late one alone at the top aside): no
+    // master could still expect it, as none waits after a read longer than those show the device may take.
     bool laterThanRecentAnswers(const DeviceReply& reply) const
     {
         const std::vector<std::int64_t> times = recentTimes(reply.firstByteUs, recentOf);
