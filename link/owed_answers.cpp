@@ -483,6 +483,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     quickestWhenHeardUs = quickestTakenUs();
     aloneSlowestWhenHeardUs = aloneUs.empty() ? 0 : spanOf({aloneUs.begin(), aloneUs.end()}).slowest;
     aloneLongestWhenHeardUs = aloneUs.empty() ? 0 : *std::max_element(aloneUs.begin(), aloneUs.end());
+    longestWhenHeardUs = longestAnswerUs();
     swungTwiceWhenHeardUs = std::min(aloneLongestWhenHeardUs, secondSlowestOf(aloneLatelyUs));
     replyBeforeUs = lastHeardUs;
     silentWaits = 0;
@@ -698,14 +699,20 @@ void OwedAnswers::weighUnheard(std::int64_t tookUs, std::int64_t cameUs)
     // Only the answers to frames sent alone say how soon the device answers with nothing before it.
     const std::int64_t aloneTakesUs = aloneSlowestWhenHeardUs > 0 ? aloneSlowestWhenHeardUs : answerWhenHeardUs;
     // In its own time: a write's own echo shows the device, one request at a time, done with what it
-    // was asked before. A read's reply may still be the oldest one's answer, as late as the read's
-    // own would have been: that follows it, as late as the device answered lately (the odd answer
-    // left out of its pace too: a device that slowed shows it first).
+    // was asked before. A read's reply may still be the oldest one's answer, and the read's own
+    // follows it as late as the device answered lately (the odd answer left out of its pace too: a
+    // device that slowed shows it first), or as long as the device may have worked on that one: from
+    // when it went out (or the reply before came) until now, where that is within the time an answer
+    // given up on is awaited, and up to eight times what its longest recent answer, or this one, may take.
     if (tookUs <= mayTakeUs(aloneTakesUs)) {
-        if (form.hasEcho)
+        if (form.hasEcho) {
             doneWithUnheard();
-        else
-            backlogTookUs = std::max(answerWhenHeardUs, aloneLongestWhenHeardUs);
+            return;
+        }
+        const std::int64_t workedUs = cameUs - std::max(oldestUnheardSentUs, replyBeforeUs);
+        const std::int64_t followsUs =
+            workedUs > givenUpMayTakeUs() ? 0 : std::min(workedUs, lateOwnWaitUs(std::max(longestWhenHeardUs, tookUs)));
+        backlogTookUs = std::max({answerWhenHeardUs, aloneLongestWhenHeardUs, followsUs});
         return;
     }
     // Later: it may be the oldest unheard frame's answer, as late as an answer given up on is awaited

@@ -72,8 +72,11 @@
 // | (rule 6)                        | mayTake(slowest alone) and t = when it came - the oldest such |
 // |                                 | frame, at most max(whole wait, 2 * longest); both the read's  |
 // |                                 | last word and the quiet before asking. A read's reply in its  |
-// |                                 | own time: t = the answer time, or the slowest of the last 8   |
-// |                                 | alone (an odd one included) where slower                      |
+// |                                 | own time, that took t' after its frame: t = the longest of    |
+// |                                 | the answer time, the slowest of the last 8 alone (an odd one  |
+// |                                 | included) and, where within max(whole wait, 2 * longest),     |
+// |                                 | w = when it came - max(oldest such frame, reply before), at   |
+// |                                 | most 8 * mayTake(max(longest, t'))                            |
 //
 // The rule.
 // 1. Form. A reply of the request's function (or its exception), and for a write the echo of its
@@ -130,7 +133,9 @@
 //    come. A write's echo taken in its own time shows the device done with them. A read's reply in
 //    its own time may still be the oldest one's answer, come as late as the read's own would have:
 //    the read's own then follows it, as late as the device answered lately (an odd slow answer left
-//    out of its pace too), and the line is held after it as long as that may take.
+//    out of its pace too), or as long as the device may have worked on that oldest one (from when it
+//    went out, or the reply before came, until this reply; while such an answer is still awaited),
+//    and the line is held after it as long as that may take.
 //    The line quiet through a hold shows the device done with them. A read's reply taken that late
 //    stands only where another reply follows it in the hold, or where it came no later after the
 //    request's latest frame than the device answers frames sent alone (that frame's own as much as
@@ -404,6 +409,7 @@ private:
     std::int64_t quickestWhenHeardUs = 0;
     std::int64_t aloneSlowestWhenHeardUs = 0;
     std::int64_t aloneLongestWhenHeardUs = 0;  // an odd answer left out of the pace included
+    std::int64_t longestWhenHeardUs = 0;  // what the slowest answer kept, or the answer time, showed
     // As slow as the device answered twice lately: the lesser of that and the second slowest of
     // the last 16.
     std::int64_t swungTwiceWhenHeardUs = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,10 +61,11 @@ struct Record {
     }
     // A request of one frame (waiting first for the line's quiet where it must), answered live 100 ms
     // after it and taken, once the line stays quiet where an answer given up on may still come:
-    // when the reply was heard.
-    std::int64_t answeredAfter100Ms(const QuestionForm& form = readForm, const ReplyForm& reply = readReply())
+    // when the reply was heard. Sent at `atUs` where given.
+    std::int64_t answeredAfter100Ms(const QuestionForm& form = readForm, const ReplyForm& reply = readReply(),
+                                    std::optional<std::int64_t> atUs = {})
     {
-        const std::int64_t sentUs = nextFrameUs();
+        const std::int64_t sentUs = atUs ? *atUs : nextFrameUs();
         line.ask(sentUs, form, 400, 1, 0);
         if (line.waitQuietBeforeAsking())
             line.resynchronised();
@@ -713,6 +715,25 @@ TEST_F(OwedAnswersTest, AReadAnsweredInItsOwnTimeAfterAFrameLeftUnansweredListen
         unanswered(400);
         const std::int64_t heardUs = answeredAfter100Ms();
         EXPECT_EQ(line.lineFreeUs() >= heardUs + OwedAnswers::mayTakeUs(ms(700)), slowAnswerBefore);
+    }
+}
+
+// One request at a time, the device may have worked on a frame left unanswered until that read's
+// reply came, from when the frame went out (or the reply before it came, where later): the read's
+// own answer then follows as late, and the read listens that long. Not once an answer given up on is
+// no longer awaited: a device that took that long is done with it.
+TEST_F(OwedAnswersTest, AReadAnsweredInItsOwnTimeAfterAFrameLeftUnansweredListensAsLongAsTheDeviceMayHaveWorkedOnIt)
+{
+    for (const bool soonAfter : {true, false}) {
+        SCOPED_TRACE(soonAfter ? "asked 500 ms after that frame" : "asked 5 s after it");
+        line.forget();
+        learnPace(8, 100);
+        const std::int64_t unansweredUs = nextFrameUs();
+        line.ask(unansweredUs, readForm, 400, 1, 0);
+        line.frameSent(unansweredUs);
+        line.attemptsEnded(unansweredUs + ms(400));
+        const std::int64_t heardUs = answeredAfter100Ms(readForm, readReply(), unansweredUs + ms(soonAfter ? 500 : 5'000));
+        EXPECT_EQ(line.lineFreeUs() >= heardUs + OwedAnswers::mayTakeUs(heardUs - unansweredUs), soonAfter);
     }
 }
 
