@@ -49,14 +49,16 @@ struct Record {
         for (int n = 0; n < answers; ++n)
             ASSERT_EQ(oneFrame(tookMs), Pairing::Own);
     }
-    // A read of one frame that nothing answers: its attempt ends, then its deadline passes.
-    std::int64_t unanswered(std::int32_t timeOutMs = 100)
+    // A read of one frame that nothing answers: its attempt ends, then, unless `nextSoon`, its
+    // deadline passes.
+    std::int64_t unanswered(std::int32_t timeOutMs = 100, bool nextSoon = false)
     {
         const std::int64_t sentUs = nextFrameUs();
         line.ask(sentUs, readForm, timeOutMs, 1, 0);
         line.frameSent(sentUs);
         line.attemptsEnded(sentUs + ms(timeOutMs));
-        line.advance(line.lineFreeUs() + 1);
+        if (!nextSoon)
+            line.advance(line.lineFreeUs() + 1);
         return sentUs;
     }
     // A request of one frame (waiting first for the line's quiet where it must), answered live 100 ms
@@ -728,10 +730,7 @@ TEST_F(OwedAnswersTest, AReadAnsweredInItsOwnTimeAfterAFrameLeftUnansweredListen
         SCOPED_TRACE(soonAfter ? "asked 500 ms after that frame" : "asked 5 s after it");
         line.forget();
         learnPace(8, 100);
-        const std::int64_t unansweredUs = nextFrameUs();
-        line.ask(unansweredUs, readForm, 400, 1, 0);
-        line.frameSent(unansweredUs);
-        line.attemptsEnded(unansweredUs + ms(400));
+        const std::int64_t unansweredUs = unanswered(400, true);
         const std::int64_t heardUs = answeredAfter100Ms(readForm, readReply(), unansweredUs + ms(soonAfter ? 500 : 5'000));
         EXPECT_EQ(line.lineFreeUs() >= heardUs + OwedAnswers::mayTakeUs(heardUs - unansweredUs), soonAfter);
     }
