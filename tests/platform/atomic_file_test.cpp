@@ -53,8 +53,10 @@ int refusedRename(int, const char*, const char*, unsigned)
     return -1;
 }
 
+// Counted once the closes of files a stick's driver hid have reached it (fuse_image.h).
 std::size_t filesInFolder(const char* path = ".")
 {
+    waitForClosesToReachTheDriver(path);
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path))
         ++count;

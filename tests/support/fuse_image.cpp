@@ -43,7 +43,22 @@ pid_t startInForeground(const std::vector<std::string>& command)
     return child;
 }
 
+bool holdsHiddenFile(const std::string& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".fuse_hidden"))
+            return true;
+    return false;
+}
+
 }  // namespace
+
+void waitForClosesToReachTheDriver(const std::string& folder, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (holdsHiddenFile(folder) && std::chrono::steady_clock::now() < deadline)
+        usleep(1000);
+}
 
 FuseImage::FuseImage(Kind kind, const std::string& folder, std::chrono::seconds patience) : folder_(folder)
 {

@@ -18,6 +18,15 @@
 
 #include <sys/types.h>
 
+// The drivers keep a file removed or renamed over while they see it open under a hidden name of
+// their own (".fuse_hidden..."), and remove it when its last close reaches them. The kernel passes
+// a close on after close() has returned, so on a busy machine a file a save closed and then
+// replaced can still show that name for a moment. Waits until no such name stands in `folder`, at
+// most `limit`, so that a count of its files shows what a program left there; a file still held
+// open keeps its hidden name and is counted. The limit keeps a test's counts within the patience
+// of its stick.
+void waitForClosesToReachTheDriver(const std::string& folder, std::chrono::seconds limit = std::chrono::seconds(10));
+
 class FuseImage {
 public:
     enum class Kind { fat, ntfs };
