@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "link/modbus_frames.h"
 #include "link/modbus_status.h"
 #include "link/owed_answers.h"
+#include "link/quiet_wait_trace.h"
 #include "link/reply_burst.h"
 #include "link/reply_checks.h"
 #include "link/request_limits.h"
@@ -302,41 +302,13 @@ std::optional<ReplyTime> awaitBurst(std::int64_t deadlineUs)
     return ReplyTime{lineLastSeenQuietUs(), now, now, lineListenedSinceUs()};
 }
 
-// A wait on the line beyond the attempts shows in the trace with its length once it is over: one
-// for a line in doubt always, the read's last word and the answers still owed where they took half
-// a time-out or more (shorter ones are the pairing's own small margins).
-class QuietWaitShown {
-public:
-    enum class Shown { Always, WhereLong };
-    explicit QuietWaitShown(Shown when) : startUs(linePort().nowUs()), whereLong(when == Shown::WhereLong) { ++depth; }
-    ~QuietWaitShown()
-    {
-        // A wait within another is shown once, as part of the outer one.
-        if (--depth > 0)
-            return;
-        // Left by an exception (a simulated line that ran away): the line is not to be asked again.
-        if (std::uncaught_exceptions() > 0)
-            return;
-        const std::int64_t waitedMs = (linePort().nowUs() - startUs) / 1000;
-        if (waitedMs > 0 && (!whereLong || 2 * waitedMs >= waitTimer) && !linePort().lost())
-            traceLine(std::string(quietWaitText) + std::to_string(waitedMs) + " мс");
-    }
-    QuietWaitShown(const QuietWaitShown&) = delete;
-    QuietWaitShown& operator=(const QuietWaitShown&) = delete;
-
-private:
-    std::int64_t startUs;
-    bool whereLong;
-    static inline int depth = 0;
-};
-
 // A reply in doubt waits for the line to stay quiet after it as long as the device takes to
 // answer: then it is the request's own; a further reply in that time leaves both unpaired.
 Heard confirmOnceQuiet(Exchange& exchange, Heard heard)
 {
     const QuietWaitShown shown(QuietWaitShown::Shown::WhereLong);
     for (;;) {
-        const std::optional<ReplyTime> time = awaitBurst(lineAnswers.confirmQuietUntilUs());
+        const std::optional<ReplyTime> time = awaitBurst(shown.runsUntil(lineAnswers.confirmQuietUntilUs()));
         if (!time)
             break;
         const Burst burst = collectBurst(exchange);
@@ -451,7 +423,7 @@ bool awaitAnswersStillOwed(Exchange& exchange)
         const std::int64_t until = lineAnswers.lineFreeUs();
         if (linePort().nowUs() > until)
             return false;
-        const std::optional<ReplyTime> time = awaitBurst(until);
+        const std::optional<ReplyTime> time = awaitBurst(shown.runsUntil(until));
         if (!time) {
             if (linePort().lost())
                 return false;
@@ -487,7 +459,7 @@ bool resynchronise(Exchange& exchange)
     const std::int64_t limitUs =
         now + (lineAnswers.framesSent() - lineAnswers.repliesCounted() + 2) * lineAnswers.quietUs();
     for (;;) {
-        const std::optional<ReplyTime> time = awaitBurst(std::min(lineAnswers.quietUntilUs(), limitUs));
+        const std::optional<ReplyTime> time = awaitBurst(shown.runsUntil(std::min(lineAnswers.quietUntilUs(), limitUs)));
         if (!time) {
             if (linePort().lost())
                 return false;

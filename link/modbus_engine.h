@@ -5,9 +5,9 @@
 // step in the trace.
 
 #include <cstdint>
-#include <string_view>
 
 #include "link/modbus_request.h"
+#include "link/quiet_wait_trace.h"  // the wait lines the trace shows
 
 // Reads `count` items of the request's table (functions 1, 2, 4, 3 for tables 0, 1, 3, 4).
 void modbusRead();
@@ -25,6 +25,3 @@ inline constexpr const char* portUnavailableText = "Текущий порт не
 // the same frame goes out once more, and tests that count frames allow one per such line.
 inline constexpr const char* askedAgainText = "Повтор запроса после непринятого ответа";
 
-// The trace line, followed by its length ("N мс"), of a wait on the line beyond the attempts: for
-// answers still owed, or for the line's quiet after a reply in doubt.
-inline constexpr std::string_view quietWaitText = "Ожидание тишины на линии: ";

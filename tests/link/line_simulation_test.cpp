@@ -38,6 +38,7 @@
 #include "tests/link/line_judge.h"
 #include "tests/link/line_scripts.h"
 #include "tests/support/simulated_line.h"
+#include "tests/support/trace_text.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ std::string describe(const Script& s, const SimulatedLine& line)
     text << "script " << scriptName(s) << ": " << (s.line.ascii ? "ASCII " : "RTU ") << s.line.baud << (s.line.parity ? " 8E1" : " 8N1")
          << (s.line.oneAtATime ? ", one request at a time" : ", each frame its latency after it") << ", latency "
          << ms(s.line.latencyUs) << " ± " << ms(s.line.jitterUs) << ", waitTimer " << s.waitTimerMs << " ms x" << s.attempts
-         << ", " << s.rows.size() << " rows (" << reads << " reads";
+         << (s.line.punctualMachine ? ", the program woken on time" : "") << ", " << s.rows.size() << " rows (" << reads << " reads";
     if (!s.line.silentRegisters.empty()) {
         text << "; silent:";
         for (std::size_t r = 0; r < s.rows.size(); ++r)
@@ -485,6 +486,75 @@ TEST_F(LineSimulation, ADeviceSilentAtFirstThenLateShowsNoRowAnotherRowsValue)
                         shown << report(s, line, result, v) << "\n";
                     }
                 }
+    EXPECT_EQ(failing, 0) << shown.str();
+}
+
+// A device that answered once and then fell silent, read on a machine that wakes the program on
+// time or late, and once stops it in a row's wait past its attempts and beyond that wait's end.
+// Once two rows have shown the device silent, each row's wait past its attempts is planned to a
+// time-out at most, and the trace says so beside how long the wait really took (the stop shows in
+// that); what a row's waits ran past their plan is no more than the machine took from the program
+// in that row (on time, the stop alone).
+TEST_F(LineSimulation, ASilentDevicesWaitsAreTracedAsPlannedBesideWhatTheMachineMadeOfThem)
+{
+    constexpr int rows = 26, stoppedRow = 12, shownSilentAfter = 3;
+    constexpr std::int64_t stopUs = 90'000;
+    int failing = 0;
+    std::ostringstream shown;
+    for (int n = 0; n < 20; ++n) {
+        Script s;
+        s.seed = static_cast<std::uint64_t>(1 + n / 2);
+        s.line.seed = s.seed;
+        s.line.punctualMachine = n % 2 == 0;
+        for (int r = 0; r < rows; ++r) {
+            s.rows.push_back({false, static_cast<std::uint16_t>(0x400 + r), 1, {}});
+            s.busyUs.push_back(12'000);
+            if (r > 0)
+                s.line.silentRegisters.insert(s.rows.back().reg);
+        }
+        // The first row's one frame, then three a row: 160 ms after the stopped row's last frame.
+        const int stoppedFrame = 1 + (stoppedRow - 1) * s.attempts + s.attempts - 1;
+        s.line.anomalies.push_back({.kind = Kind::stop, .frame = stoppedFrame, .amountUs = 160'000, .lengthUs = stopUs});
+        SimulatedLine line(s.line);
+        const ScriptRun result = run(s, line);
+        Verdict v = judge(s, line, result.outcomes);
+        if (result.runaway || result.outcomes.size() != rows || static_cast<int>(line.frames().size()) <= stoppedFrame ||
+            line.frames()[stoppedFrame].row != stoppedRow)
+            v.faults.push_back("the script did not run as laid out");
+        for (int r = shownSilentAfter; r < static_cast<int>(result.outcomes.size()); ++r) {
+            const RowOutcome& o = result.outcomes[static_cast<std::size_t>(r)];
+            int timeOuts = 0, waits = 0, pastPlanMs = 0;
+            TracedWait pastAttempts;
+            for (std::size_t i = o.traceFrom; i < o.traceTo; ++i) {
+                timeOuts += trace[i] == "Превышено время ожидания";
+                const std::optional<TracedWait> wait = tracedWait(trace[i]);
+                if (!wait)
+                    continue;
+                ++waits;
+                pastPlanMs += wait->waitedMs - wait->plannedMs;
+                if (timeOuts == s.attempts) {
+                    pastAttempts.waitedMs += wait->waitedMs;
+                    pastAttempts.plannedMs += wait->plannedMs;
+                }
+            }
+            const std::string row = "row " + std::to_string(r) + ": ";
+            if (pastAttempts.plannedMs > s.waitTimerMs)
+                v.faults.push_back(row + "planned " + std::to_string(pastAttempts.plannedMs) + " ms past its attempts");
+            if (r == stoppedRow && pastAttempts.waitedMs <= s.waitTimerMs)
+                v.faults.push_back(row + "the stop does not show in its wait past its attempts");
+            // Each wait's length and plan are whole milliseconds, each rounded down.
+            const std::int64_t machineMs = (line.lostToTheMachineUs(r) + (r == stoppedRow ? stopUs : 0)) / 1000 + waits;
+            if (pastPlanMs > machineMs)
+                v.faults.push_back(row + "its waits ran " + std::to_string(pastPlanMs) + " ms past their plan, where the machine took " +
+                                   std::to_string(machineMs) + " ms");
+            if (!v.faults.empty() && v.rowsShown.empty())
+                v.rowsShown.push_back(r);
+        }
+        if (!v.faults.empty()) {
+            ++failing;
+            shown << report(s, line, result, v) << "\n";
+        }
+    }
     EXPECT_EQ(failing, 0) << shown.str();
 }
 

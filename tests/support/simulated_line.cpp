@@ -75,6 +75,8 @@ void SimulatedLine::landLate(std::int64_t wakeUs, std::int64_t lateUs)
 
 std::int64_t SimulatedLine::wakeUpLatenessUs()
 {
+    if (script.punctualMachine)
+        return 0;
     if (machine() % busyWakeShare == 0)
         return static_cast<std::int64_t>(machine() % busyLatenessUs);
     return static_cast<std::int64_t>(machine() % usualLatenessUs);
@@ -152,7 +154,7 @@ int SimulatedLine::write(const std::uint8_t* bytes, std::size_t length)
     sent.push_back({row, outFreeUs, bodyOf(bytes, length), false});
     deviceTakes(static_cast<int>(sent.size()) - 1);
     // Now and then the program is kept from running as its frame goes out.
-    if (machine() % busyWakeShare == 0)
+    if (!script.punctualMachine && machine() % busyWakeShare == 0)
         landLate(now, static_cast<std::int64_t>(machine() % busyLatenessUs));
     return static_cast<int>(length);
 }

@@ -64,6 +64,8 @@ struct LineSetup {
     // Registers the device never answers, as a drive with registers it does not serve.
     std::set<std::uint16_t> silentRegisters;
     std::uint64_t seed = 1;  // jitter, noise bytes, wake-up lateness
+    // The program wakes on time, as on a quiet machine: only a stop keeps it from running.
+    bool punctualMachine = false;
 };
 
 // What went over the line, for the judge.

@@ -43,14 +43,31 @@ inline std::vector<std::string> linesSince(const std::vector<std::string>& lines
 // A wait on the line as timeless() shows it.
 inline const std::string quietWaitLine = std::string(quietWaitText) + "# мс";
 
+// A traced wait on the line ("N мс", and "(по плану M мс)" where the machine let it run past what
+// the program planned): how long it took and how long the program meant it to.
+struct TracedWait {
+    int waitedMs = 0;
+    int plannedMs = 0;
+};
+inline std::optional<TracedWait> tracedWait(const std::string& line)
+{
+    static const std::regex wait("^" + std::string(quietWaitText) + "([0-9]+) мс( \\(" + std::string(quietWaitPlanText) +
+                                 "([0-9]+) мс\\))?$");
+    std::smatch found;
+    if (!std::regex_match(line, found, wait))
+        return std::nullopt;
+    const int waited = std::stoi(found[1]);
+    return TracedWait{waited, found[3].matched ? std::stoi(found[3]) : waited};
+}
+
 // The lengths of waits on the line are measured too.
 inline std::vector<std::string> timeless(std::vector<std::string> lines)
 {
     static const std::regex replyTime("^Ответ через [0-9]+ мс");
-    static const std::regex waitTime("^" + std::string(quietWaitText) + "[0-9]+ мс$");
     for (std::string& line : lines) {
         line = std::regex_replace(line, replyTime, "Ответ через # мс");
-        line = std::regex_replace(line, waitTime, quietWaitLine);
+        if (tracedWait(line))
+            line = quietWaitLine;
     }
     return lines;
 }
