@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "platform/gui/gui.h"
 #include "platform/gui/message_box.h"
 #include "tests/support/simulated_device.h"
+#include "tests/support/trace_text.h"
 
 namespace {
 
@@ -40,7 +42,8 @@ constexpr int runs = 3;
 struct SilentRun {
     double wallMs = 0;
     int requests = 0;
-    std::vector<double> waitedByRow;  // the waits the program traced beyond the attempts, in ms
+    std::vector<double> waitedByRow;  // the waits beyond the attempts as the program planned them, in ms
+    double pastPlanMs = 0;            // what the machine's late wake-ups added to them
 };
 
 // Counts what the program traces as it goes: each row's line opens a row, and the waits it traces
@@ -68,8 +71,10 @@ private:
             run.waitedByRow.push_back(0);
         else if (line.starts_with("Запрос "))
             ++run.requests;
-        else if (line.starts_with(quietWaitText) && !run.waitedByRow.empty())
-            run.waitedByRow.back() += std::stod(std::string(line.substr(quietWaitText.size())));
+        else if (const std::optional<TracedWait> wait = tracedWait(std::string(line)); wait && !run.waitedByRow.empty()) {
+            run.waitedByRow.back() += wait->plannedMs;
+            run.pastPlanMs += wait->waitedMs - wait->plannedMs;
+        }
     }
 
     const LinkSink programSink;
@@ -134,7 +139,7 @@ void measure()
     refreshTableForTree();
     const int rows = static_cast<int>(RowToKey.count());
 
-    std::vector<double> wallMs, waitedMs, firstRowsMs, laterRowMs, restMs, ratios;
+    std::vector<double> wallMs, waitedMs, pastPlanMs, firstRowsMs, laterRowMs, restMs, ratios;
     double longestLaterRow = 0;
     int otherRequestCounts = 0;
     const double timeOutsMs = rows * attempts * timeOutMs;
@@ -152,6 +157,7 @@ void measure()
         const double waited = sum(run.waitedByRow), accounted = timeOutsMs + waited + pausesMs;
         wallMs.push_back(run.wallMs);
         waitedMs.push_back(waited);
+        pastPlanMs.push_back(run.pastPlanMs);
         firstRowsMs.push_back(waited - sum(later));
         laterRowMs.push_back(later.empty() ? 0 : sum(later) / static_cast<double>(later.size()));
         longestLaterRow = std::max(longestLaterRow, later.empty() ? 0 : *std::max_element(later.begin(), later.end()));
@@ -163,14 +169,15 @@ void measure()
     if (otherRequestCounts > 0)
         std::printf("  %d of the runs made other than %d requests a row\n", otherRequestCounts, attempts);
     bench::report("  time-outs of the attempts, " + std::to_string(attempts) + " a row", timeOutsMs, "ms");
-    bench::report("  waits traced beyond them, median", bench::median(waitedMs), "ms");
+    bench::report("  waits beyond them as the program planned them, median", bench::median(waitedMs), "ms");
     bench::report("    in the first " + std::to_string(rowsBeforeShownSilent) + " rows (device not yet shown silent)",
                   bench::median(firstRowsMs), "ms");
     bench::report("    a later row's, mean (the rule: a time-out at most)", bench::median(laterRowMs), "ms");
     bench::report("    a later row's, longest in all runs", longestLaterRow, "ms");
     bench::report("  pause after each row, 115200 / baud ms", pausesMs, "ms");
-    bench::report("  wall / (time-outs + traced waits + pauses), median", bench::median(ratios), "x", 1.05);
+    bench::report("  wall / (time-outs + planned waits + pauses), median", bench::median(ratios), "x", 1.05);
     bench::report("  the rest: the program's work, the machine's wake-ups", bench::median(restMs), "ms");
+    bench::report("    of it, the waits run past their plan (traced)", bench::median(pastPlanMs), "ms");
     setExtraPortCandidates({}, false);
     device.stop();
 }

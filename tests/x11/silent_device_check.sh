@@ -3,9 +3,10 @@
 # row of a read its attempts, and once two rows have shown it silent, at most a time-out more and
 # the line's quiet before the row:
 # read P0.0's 25 rows at the settings' time-out of 100 ms and 3 attempts, and judge from the
-# program's log what each row cost (silent_rows.awk). The wall time is only reported beside what
-# the log accounts for: a busy machine slows every wake-up, and the read's speed is the benchmark's
-# (paramora_bench silent-device).
+# program's log what each row cost (silent_rows.awk): the waits as the program planned them, which
+# its trace gives beside how long each took where a busy machine woke it late. The wall time is only
+# reported beside what the log accounts for: a busy machine slows every wake-up, and the read's
+# speed is the benchmark's (paramora_bench silent-device).
 source "$(dirname "$0")/session.sh"
 judge=$(cd "$(dirname "$0")" && pwd)/silent_rows.awk
 PARAMORA_BINARY=${PARAMORA_WITH_DEVICE:-}
@@ -13,10 +14,11 @@ x11_require
 export PARAMORA_DEVICE_ANSWERS=1  # the identification at Connect
 x11_start
 
-# The waits the program traces follow the device's pace, which its answer at Connect shows (about
-# 11 ms; a silent row then waits some twice that). The device runs in the program's process: a busy
-# machine can hold its answer up, and the program then rightly waits longer all session, leaving
-# less of the time-out for a busy machine's late wake-ups. Such a start is left for a fresh one.
+# The quiet the program waits before each row follows the device's pace, which its answer at
+# Connect shows (about 11 ms; a silent row then waits some 35 ms for it). The device runs in the
+# program's process: a busy machine can hold its answer up, and the program then rightly plans
+# that quiet longer all session, toward the time-out the judge allows it. Such a start is left for
+# a fresh one.
 for start in 1 2 3 4 5; do
     x11_start_program
     x11_connect_only_port

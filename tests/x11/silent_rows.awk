@@ -1,13 +1,15 @@
 # Judges a read of rows from a device silent throughout by what the program's log says it did (the
 # log from the click on): each row ("Читаем параметр: ...") costs its attempts, each a request
 # ended by its time-out, and whatever else it waited the program traces ("Ожидание тишины на
-# линии: N мс"). Once the first `shown` rows have shown the device silent, no row waits more than
-# a time-out beyond its attempts, nor more than a time-out for the line's quiet before its
-# first request (a busy machine may add to each: half a time-out is allowed for it). Prints each row's traced waits and what the attempts and those
-# waits account for of `took`, the read's wall time in ms (reported only: the rest is the
-# machine's); exits 1 after naming every fault found.
+# линии: N мс", with "(по плану M мс)" after it where the machine woke the program late, past the
+# end the program had set the wait). Once the first `shown` rows have shown the device silent, no
+# row is planned to wait more than a time-out beyond its attempts, nor more than a time-out for the
+# line's quiet before its first request: what the program decided is judged, not what a busy
+# machine made of it. Prints each row's planned waits and what the attempts and the traced waits
+# account for of `took`, the read's wall time in ms (reported only: the rest is the machine's);
+# exits 1 after naming every fault found.
 # Usage: awk -v rows=25 -v attempts=3 -v timeout=100 -v shown=2 -v took=MS -f silent_rows.awk LOG
-BEGIN { n = allRequests = allWaited = 0 }
+BEGIN { n = allRequests = allWaited = allLate = 0 }
 {
     sub(/\r$/, "")
     sub(/^[^=]*= /, "")  # the time stamp
@@ -19,14 +21,16 @@ BEGIN { n = allRequests = allWaited = 0 }
 }
 /^Запрос [0-9]+: / { ++requests[row]; ++allRequests }
 /^Превышено время ожидания$/ { ++timeOuts[row] }
-/^Ожидание тишины на линии: [0-9]+ мс$/ {
-    ms = $0
-    gsub(/[^0-9]/, "", ms)
+/^Ожидание тишины на линии: [0-9]+ мс( \(по плану [0-9]+ мс\))?$/ {
+    split($0, figures, /[^0-9]+/)  # "", its length, its plan where given
+    waitedMs = figures[2] + 0
+    plannedMs = figures[3] != "" ? figures[3] + 0 : waitedMs
     if (requests[row] > 0)
-        waited[row] += ms
+        planned[row] += plannedMs
     else
-        quietFirst[row] += ms
-    allWaited += ms
+        quietFirst[row] += plannedMs
+    allWaited += waitedMs
+    allLate += waitedMs - plannedMs
 }
 
 function fault(text) {
@@ -39,24 +43,25 @@ END {
         fault("the log shows " n " rows read, where the read has " rows)
     if (allRequests != rows * attempts)
         fault(allRequests " requests for " rows " rows of " attempts " attempts")
-    line = "waits traced, row by row, for the quiet before it + beyond its attempts (ms):"
+    line = "waits planned, row by row, for the quiet before it + beyond its attempts (ms):"
     for (i = 1; i <= n; ++i) {
-        line = line " " quietFirst[i] + 0 "+" waited[i] + 0
+        line = line " " quietFirst[i] + 0 "+" planned[i] + 0
         if (requests[i] != attempts || timeOuts[i] != attempts)
             fault("row " i " (" code[i] ") made " requests[i] + 0 " requests and " timeOuts[i] + 0 \
                   " time-outs, where a silent row makes " attempts " of each")
-        if (i > shown && waited[i] > timeout * 3 / 2)
-            fault("row " i " (" code[i] ") waited " waited[i] " ms beyond its attempts, more than a" \
-                  " time-out (" timeout " ms), though " shown " rows had shown the device silent")
+        if (i > shown && planned[i] > timeout)
+            fault("row " i " (" code[i] ") was planned to wait " planned[i] " ms beyond its attempts, more" \
+                  " than a time-out (" timeout " ms), though " shown " rows had shown the device silent")
         if (i > shown && quietFirst[i] > timeout)
-            fault("row " i " (" code[i] ") waited " quietFirst[i] " ms for the line's quiet before its first" \
-                  " request, more than a time-out, though " shown " rows had shown the device silent")
+            fault("row " i " (" code[i] ") was planned to wait " quietFirst[i] " ms for the line's quiet" \
+                  " before its first request, more than a time-out, though " shown " rows had shown the" \
+                  " device silent")
     }
     print line
     accounted = allRequests * timeout + allWaited
     print "the read took " took " ms: its " allRequests " time-outs (" allRequests * timeout \
-          " ms) and the waits traced (" allWaited " ms) account for " accounted " ms; the rest, " \
-          took - accounted " ms (" int((took - accounted) / (n > 0 ? n : 1)) " ms a row), is the" \
-          " machine's and the program's work between them"
+          " ms) and the waits traced (" allWaited " ms, " allLate " ms of them past their plan) account" \
+          " for " accounted " ms; the rest, " took - accounted " ms (" int((took - accounted) / (n > 0 ? n : 1)) \
+          " ms a row), is the machine's and the program's work between them"
     exit (faults > 0)
 }

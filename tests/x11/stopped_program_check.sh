@@ -4,10 +4,11 @@
 # address, answering in 5 ms; time-out 100 ms, 3 attempts), the first frame of P0.0.05 lost, and
 # the program stopped (SIGSTOP) 30 ms after that frame for 20 s, then continued. The process stops
 # itself (PARAMORA_DEVICE_STOP_AT), at a moment no look from outside could hit. Each row shows its
-# register's own value or is marked failed, only P0.0.05 may fail, and no row from P0.0.05 on
-# waits on the line (the traced "Ожидание тишины на линии: N мс") longer than the rule ever waits
-# for an answer, (2 × attempts + 1) time-outs, besides the stop. The read's time by the log's
-# stamps, less the stop, is set beside what its trace accounts for, for information.
+# register's own value or is marked failed, only P0.0.05 may fail, and no row from P0.0.05 on is
+# planned to wait on the line (the traced "Ожидание тишины на линии: N мс", or its "(по плану M мс)"
+# where the machine woke the program late) longer than the rule ever waits for an answer,
+# (2 × attempts + 1) time-outs, besides the stop. The read's time by the log's stamps, less the
+# stop, is set beside what its trace accounts for, for information.
 source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/p0_0_rows.sh"
 x11_require
@@ -23,14 +24,15 @@ program_stopped() {
     [ "${stat%% *}" = T ]
 }
 
-# The rows of the read since READ_MARK from P0.0.05 on, one a line: its code, the sum of its traced
-# waits on the line, its time-outs and its replies' times ("-" for none), as the trace gives them.
+# The rows of the read since READ_MARK from P0.0.05 on, one a line: its code, the sum of its waits
+# on the line as the program planned them and as they took, its time-outs and its replies' times
+# ("-" for none), as the trace gives them.
 rows_waits() {
     tail -c +$((1 + READ_MARK)) Paramora.log | tr -d '\r' | sed 's/^[^=]*= //' |
         awk '
-            function flush() { if (code >= "P0.0.05") print code, waits, timeouts, (replies == "" ? "-" : replies) }
-            /^Читаем параметр: / { flush(); code = $3; waits = 0; timeouts = 0; replies = "" }
-            /^Ожидание тишины на линии: / { waits += $5 }
+            function flush() { if (code >= "P0.0.05") print code, planned, waits, timeouts, (replies == "" ? "-" : replies) }
+            /^Читаем параметр: / { flush(); code = $3; planned = 0; waits = 0; timeouts = 0; replies = "" }
+            /^Ожидание тишины на линии: / { waits += $5; planned += ($8 == "плану" ? $9 : $5) }
             /^Превышено время ожидания/ { ++timeouts }
             /^Ответ через / { replies = replies (replies == "" ? "" : ",") $3 }
             END { flush() }'
@@ -71,17 +73,17 @@ if ! wait_read_end $((stop_s + 60)); then
 fi
 
 judge_rows "stopped 20 s" P0.0.05
-echo "the rows from P0.0.05 on (code, traced waits in ms, time-outs, replies in ms):"
+echo "the rows from P0.0.05 on (code, planned and traced waits in ms, time-outs, replies in ms):"
 rows_waits | sed 's/^/    /'
-while read -r code waits _; do
+while read -r code planned _; do
     allowed=$longest_ms why="the longest wait for an answer, $longest_ms ms"
     if [ "$code" = P0.0.05 ]; then
         allowed=$((longest_ms + stopped_ms)) why="the stop's $stopped_ms ms and $why"
     fi
-    [ "$waits" -le "$allowed" ] || faults+=("$code waited $waits ms on the line, more than $why")
+    [ "$planned" -le "$allowed" ] || faults+=("$code was planned to wait $planned ms on the line, more than $why")
 done < <(rows_waits)
 
-accounted_ms=$(rows_waits | awk -v t="$wait_timer_ms" '{ sum += $2 + $3 * t } END { print sum }')
+accounted_ms=$(rows_waits | awk -v t="$wait_timer_ms" '{ sum += $3 + $4 * t } END { print sum }')
 echo "the read took $(read_seconds) s by the log's stamps, $stopped_ms ms of them stopped; from P0.0.05 on the" \
     "traced waits and time-outs account for $accounted_ms ms (for information)"
 [ "$READ_OVER" = 0 ] || x11_end_program
