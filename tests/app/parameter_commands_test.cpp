@@ -36,7 +36,6 @@
 #include "link/port_scan.h"
 #include "link/request_limits.h"
 #include "tests/link/link_test_buffers.h"
-#include "tests/support/attempts_time.h"
 #include "tests/support/device_app_harness.h"
 #include "tests/support/late_devices.h"
 #include "tests/support/paired_rows.h"
@@ -379,10 +378,9 @@ TEST_F(ParameterCommands, AFailedRequestPaintsOnlyTheCodeCell)
 // A device that falls silent after Connect (powered off, its cable pulled) costs each row its
 // attempts: once a whole wait for late answers has passed in silence, no row waits for its own
 // answer, only every other one for what is left of the wait of the row before it (a time-out).
-// Waiting after every row would add as long again as its attempts took, and a time-out. Quiet, the
-// attempts of P0.0's 25 rows take 7.5 s, with those waits 8.7 s, waiting after every row 17.5 s.
-// The line is drawn halfway, on the attempts as they really went: a busy machine slows attempts
-// and waits alike.
+// Waiting after every row would add as long again as its attempts took, and a time-out: 10 s for
+// P0.0's 25 rows. The line is drawn halfway, on the waits as the program planned them (the trace
+// gives them beside what a busy machine made of them).
 TEST_F(ParameterCommands, ReadAllOfASilentDeviceCostsEachRowItsAttempts)
 {
     selectTreeItem(4);  // P0.0
@@ -391,17 +389,14 @@ TEST_F(ParameterCommands, ReadAllOfASilentDeviceCostsEachRowItsAttempts)
     waitTimer = 100;
     repeatCount = 3;
     device.queueFault(Fault::noReply(), 3 * rows);
-    timeTheTrace();
-    const auto start = std::chrono::steady_clock::now();
+    const std::size_t mark = traceLines().size();
     clickButton(ctl::readAllButton);
-    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(static_cast<int>(device.requests().size()), 3 * rows);
     for (int row = 0; row < rows; ++row)
         EXPECT_EQ(gui::cellColour(ctl::table, row, column::code), colourFailed) << row;
 
-    const auto attempts = attemptsTook(timedLines, timedAt);
-    const auto waitingWouldAdd = attempts + rows * std::chrono::milliseconds(waitTimer);
-    EXPECT_LE(took, attempts + waitingWouldAdd / 2);
+    const int waitingWouldAdd = rows * (repeatCount * waitTimer + waitTimer);
+    EXPECT_LE(plannedWaitsMs(traceSince(mark)), waitingWouldAdd / 2);
 }
 
 TEST_F(ParameterCommands, ALostPortStopsReadAllAfterOneMessageAndDisconnects)

@@ -22,7 +22,6 @@
 #include "platform/clock/clock.h"
 #include "tests/link/link_device_test.h"
 #include "tests/link/link_test_buffers.h"
-#include "tests/support/attempts_time.h"
 #include "tests/support/late_devices.h"
 #include "tests/support/paired_rows.h"
 #include "tests/support/trace_text.h"
@@ -448,24 +447,20 @@ TEST_F(RequestEngine, ASilentDeviceCostsEachRequestItsAttemptsOnly)
         device.queueFault(Fault::noReply(), 3 * (1 + silentRequests));
         EXPECT_EQ(run(false).status, statusTimeout);  // waits out the answers a late device would give
         const std::size_t mark = traceLines().size();
-        const auto start = std::chrono::steady_clock::now();
         for (int n = 0; n < silentRequests; ++n) {
             const Outcome silent = run(false);
             EXPECT_EQ(silent.status, statusTimeout);
             EXPECT_EQ(silent.requests, 3u);
         }
-        const auto took = std::chrono::steady_clock::now() - start;
-        // The attempts take 300 ms a request. The first still waits its answers out (a device is
-        // taken for silent after two whole waits in silence), and each may listen a time-out more:
-        // 1.9 s in all. Waiting each request's answers out would take 700 ms a request (2.8 s). The
-        // line is drawn halfway, on the attempts as they really went: a busy machine slows attempts
-        // and waits alike.
-        const auto attempts = attemptsTook(traceLines(), traceTimes, mark);
-        const auto eachAttempts = attempts / silentRequests;
-        const auto listening = silentRequests * std::chrono::milliseconds(waitTimer);
-        const auto silentTaken = attempts + listening + eachAttempts;
-        const auto eachWaitedOut = attempts + listening + silentRequests * eachAttempts;
-        EXPECT_LT(took, (silentTaken + eachWaitedOut) / 2) << timedLinesText(traceLines(), traceTimes, mark, start);
+        // Beyond the attempts (300 ms a request), the first still waits its answers out (a device
+        // is taken for silent after two whole waits in silence), and each may listen a time-out
+        // more: 700 ms in all. Waiting each request's answers out would take 400 ms a request
+        // (1.6 s). The line is drawn halfway, on the waits as the program planned them (the trace
+        // gives them beside what a busy machine made of them).
+        const int eachAttempts = 3 * waitTimer;
+        const int silentWaits = silentRequests * waitTimer + eachAttempts;
+        const int eachWaitedOut = silentRequests * (waitTimer + eachAttempts);
+        EXPECT_LT(plannedWaitsMs(traceSince(mark)), (silentWaits + eachWaitedOut) / 2) << ::testing::PrintToString(traceSince(mark));
         device.setHoldingRegister(0x000A, 43);
         EXPECT_EQ(run(false).status, statusGood);
         EXPECT_EQ(modbusRequest.values[0], 43);

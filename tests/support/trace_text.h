@@ -60,6 +60,16 @@ inline std::optional<TracedWait> tracedWait(const std::string& line)
     return TracedWait{waited, found[3].matched ? std::stoi(found[3]) : waited};
 }
 
+// The waits on the line of `lines`, as the program planned them, in ms.
+inline int plannedWaitsMs(const std::vector<std::string>& lines)
+{
+    int planned = 0;
+    for (const std::string& line : lines)
+        if (const std::optional<TracedWait> wait = tracedWait(line))
+            planned += wait->plannedMs;
+    return planned;
+}
+
 // The lengths of waits on the line are measured too.
 inline std::vector<std::string> timeless(std::vector<std::string> lines)
 {
