@@ -1,6 +1,7 @@
 // The request engine against the simulated device, through the program's real port: attempts,
 // checks, error walk, trace, and the limits of the reply buffer.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1181,6 +1182,44 @@ INSTANTIATE_TEST_SUITE_P(Latencies, LateDevice, ::testing::ValuesIn(latenesses()
 INSTANTIATE_TEST_SUITE_P(Unanswered, LateDevice, ::testing::ValuesIn(unansweredLatenesses()), latenessName);
 INSTANTIATE_TEST_SUITE_P(Anomalies, LateDevice, ::testing::ValuesIn(anomalousLatenesses()), latenessName);
 INSTANTIATE_TEST_SUITE_P(Unanswered, LateDeviceWithWorkBetween, ::testing::ValuesIn(unansweredLatenesses()), latenessName);
+
+// The judge of those runs excuses a row's wrong value only where an earlier row's answer, held by
+// the machine past what the case means, came while that row was asked: a device 350 ms late, one
+// request at a time, row 0's first answer held until just after row 1's frame (as a busy machine
+// did in a run of the suite). Not the row after it, and not without that answer.
+TEST(LateDeviceJudge, ExcusesOnlyTheRowAnAnswerHeldByTheMachineCameIn)
+{
+    using namespace std::chrono_literals;
+    const Lateness queued{"ASCII", false, 2, 100, 350};
+    const auto t0 = std::chrono::steady_clock::time_point{} + 1h;
+    // Row 0 two frames, rows 1 and 2 one each; row 0's first answer 521 ms after it.
+    const std::vector<std::chrono::steady_clock::time_point> sent{t0, t0 + 101ms, t0 + 520ms, t0 + 900ms};
+    struct Case {
+        const char* name;
+        std::vector<std::optional<std::chrono::steady_clock::time_point>> answered;
+        std::size_t wrongRow;
+        bool excused;
+    };
+    const Case cases[] = {
+        {"held answer, in the row it came in", {t0 + 521ms, t0 + 871ms, t0 + 1221ms, t0 + 1571ms}, 1, true},
+        {"held answer, the row after", {t0 + 521ms, t0 + 871ms, t0 + 1221ms, t0 + 1571ms}, 2, false},
+        {"answers in time", {t0 + 350ms, t0 + 700ms, t0 + 1050ms, t0 + 1400ms}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<AskedRow> rows{{2, false, false}, {1, true, true}, {1, true, true}};
+        rows[c.wrongRow].own = false;
+        {
+            ::testing::TestPartResultArray failures;
+            ::testing::ScopedFakeTestPartResultReporter reporter(::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            expectRowsPaired(queued, rows, sent, c.answered, "");
+            bool shownAnother = false;
+            for (int i = 0; i < failures.size(); ++i)
+                shownAnother = shownAnother || std::string(failures.GetTestPartResult(i).message()).find("shows another's answer") != std::string::npos;
+            EXPECT_EQ(shownAnother, !c.excused);
+        }
+    }
+}
 
 // One attempt, answered just after its time-out: the answer is still the request's own, and none
 // of the answers passes for the next request's. Nothing follows its check but, while the device's

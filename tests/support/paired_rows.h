@@ -37,18 +37,24 @@ inline std::vector<std::chrono::steady_clock::time_point> requestLineTimes(
     return sent;
 }
 
-// Which rows of a run of requests had to be answered, by what really happened: when the program
-// sent each frame (`sent`) and when the device answered it (its own record, frame by frame in the
-// same order). A row whose last frame the device answered, but for the row the line went wrong on
-// (a doubled answer: Lateness::anomalyAt); the row a fault fell on and the one after it, which may
-// meet its answer: a frame the device answered later than the case means (the machine kept its
-// thread waiting), or, the row's first frames lost, after the program's wait for its first answer;
-// and, while the device has answered nothing yet (nothing is known of its latency), the row right
-// after one whose last frame went unanswered, whose own wait may have been skipped for a silent
-// device's. Empty where the records do not cover the rows' frames.
-inline std::vector<bool> rowsToBeAnswered(const Lateness& l, const std::vector<AskedRow>& rows,
-                                          const std::vector<std::chrono::steady_clock::time_point>& sent,
-                                          const std::vector<std::optional<std::chrono::steady_clock::time_point>>& answered)
+// What the device really did in a run of requests, row by row: when the program sent each frame
+// (`sent`) and when the device answered it (its own record, frame by frame in the same order).
+// Empty where the records do not cover the rows' frames.
+struct RowsOnTheLine {
+    // A frame of the row the device answered later than the case means (the machine kept its
+    // thread waiting), or, the row's first frames lost, after the program's wait for its first answer.
+    std::vector<bool> faultFell;
+    // A frame of the row carried a doubled answer (Lateness::anomalyAt).
+    std::vector<bool> lineWentWrong;
+    // An earlier row's answer that the device sent later than the case means came while the row was
+    // asked (from its first frame until the next row's): nothing a master sees tells it from the
+    // row's own, so the row may show it (the README's bound: it costs that row).
+    std::vector<bool> metAnotherRowsLateAnswer;
+};
+
+inline RowsOnTheLine rowsOnTheLine(const Lateness& l, const std::vector<AskedRow>& rows,
+                                   const std::vector<std::chrono::steady_clock::time_point>& sent,
+                                   const std::vector<std::optional<std::chrono::steady_clock::time_point>>& answered)
 {
     std::size_t frames = 0;
     for (const AskedRow& row : rows)
@@ -66,27 +72,57 @@ inline std::vector<bool> rowsToBeAnswered(const Lateness& l, const std::vector<A
     // The program's wait for a request's first answer, less the time the line may take to hand
     // the program an answer the device has written (a busy machine delays that too).
     const auto wait = std::chrono::milliseconds((2 * l.attempts + 1) * l.waitTimerMs - answerToleranceMs);
-    std::vector<bool> faultFell(rows.size(), false);
-    std::vector<bool> lineWentWrong(rows.size(), false);
-    for (std::size_t r = 0, first = 0; r < rows.size(); first += rows[r].frames, ++r) {
+    RowsOnTheLine line{std::vector<bool>(rows.size(), false), std::vector<bool>(rows.size(), false),
+                       std::vector<bool>(rows.size(), false)};
+    std::vector<std::size_t> firstFrame;
+    for (std::size_t r = 0, first = 0; r < rows.size(); first += rows[r].frames, ++r)
+        firstFrame.push_back(first);
+    // The row that was being asked when `at` came: the last whose first frame went out before it.
+    auto rowAskedAt = [&](std::chrono::steady_clock::time_point at) -> std::optional<std::size_t> {
+        std::optional<std::size_t> asked;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (rows[r].frames > 0 && sent[firstFrame[r]] < at)
+                asked = r;
+        return asked;
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) {
         bool rowAnswered = false;
-        for (std::size_t i = first; i < first + rows[r].frames; ++i) {
-            lineWentWrong[r] = lineWentWrong[r] || l.anomalyAt(i);
+        for (std::size_t i = firstFrame[r]; i < firstFrame[r] + rows[r].frames; ++i) {
+            line.lineWentWrong[r] = line.lineWentWrong[r] || l.anomalyAt(i);
             if (!answered[i])
                 continue;
-            if (*answered[i] - begun(sent[i]) > meant || (!rowAnswered && *answered[i] - begun(sent[first]) > wait))
-                faultFell[r] = true;
+            const bool late = *answered[i] - begun(sent[i]) > meant;
+            if (late || (!rowAnswered && *answered[i] - begun(sent[firstFrame[r]]) > wait))
+                line.faultFell[r] = true;
+            if (const std::optional<std::size_t> met = rowAskedAt(*answered[i]); late && met && *met > r)
+                line.metAnotherRowsLateAnswer[*met] = true;
             rowAnswered = true;
             previousAnswer = answered[i];
         }
     }
+    return line;
+}
+
+// Which rows of a run of requests had to be answered, by what really happened (rowsOnTheLine): a
+// row whose last frame the device answered, but for the row the line went wrong on, the row a fault
+// fell on and the one after it, which may meet its answer; and, while the device has answered
+// nothing yet (nothing is known of its latency), the row right after one whose last frame went
+// unanswered, whose own wait may have been skipped for a silent device's. Empty where the records
+// do not cover the rows' frames.
+inline std::vector<bool> rowsToBeAnswered(const Lateness& l, const std::vector<AskedRow>& rows,
+                                          const std::vector<std::chrono::steady_clock::time_point>& sent,
+                                          const std::vector<std::optional<std::chrono::steady_clock::time_point>>& answered)
+{
+    const RowsOnTheLine line = rowsOnTheLine(l, rows, sent, answered);
+    if (line.faultFell.empty())
+        return {};
     std::vector<bool> mustAnswer(rows.size(), false);
     bool previousAnswered = true;
     bool answeredBefore = false;
     for (std::size_t r = 0, first = 0; r < rows.size(); first += rows[r].frames, ++r) {
         const bool lastAnswered = rows[r].frames > 0 && answered[first + rows[r].frames - 1].has_value();
-        mustAnswer[r] = lastAnswered && (previousAnswered || answeredBefore) && !lineWentWrong[r] && !faultFell[r] &&
-                        !(r > 0 && faultFell[r - 1]);
+        mustAnswer[r] = lastAnswered && (previousAnswered || answeredBefore) && !line.lineWentWrong[r] &&
+                        !line.faultFell[r] && !(r > 0 && line.faultFell[r - 1]);
         for (std::size_t i = first; i < first + rows[r].frames; ++i)
             answeredBefore = answeredBefore || answered[i].has_value();
         previousAnswered = lastAnswered;
@@ -103,7 +139,8 @@ inline bool enoughRowsJudged(const std::vector<bool>& mustAnswer)
 }
 
 // Judges a run of requests: no row shows another row's value, or is reported written on another's
-// echo, not one, whatever came before it; and every row that had to be answered (rowsToBeAnswered)
+// echo, not one, whatever came before it, but a row that met another row's answer the machine held
+// past the case (rowsOnTheLine); and every row that had to be answered (rowsToBeAnswered)
 // shows its own value or is reported written; and enough rows had to be. Returns which had to be.
 inline std::vector<bool> expectRowsPaired(const Lateness& l, const std::vector<AskedRow>& rows,
                                           const std::vector<std::chrono::steady_clock::time_point>& sent,
@@ -112,8 +149,11 @@ inline std::vector<bool> expectRowsPaired(const Lateness& l, const std::vector<A
 {
     const std::vector<bool> mustAnswer = rowsToBeAnswered(l, rows, sent, answered);
     EXPECT_EQ(mustAnswer.size(), rows.size()) << "the records of the device do not cover the rows' frames\n" << shown;
+    const std::vector<bool> metLateAnswer = rowsOnTheLine(l, rows, sent, answered).metAnotherRowsLateAnswer;
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (rows[r].good) {
+        if (rows[r].good && !rows[r].own && r < metLateAnswer.size() && metLateAnswer[r]) {
+            std::cout << "request " << r << " shows another's answer, which the machine held past the case\n";
+        } else if (rows[r].good) {
             EXPECT_TRUE(rows[r].own) << "request " << r << " shows another's answer\n" << shown;
         }
         if (r < mustAnswer.size() && mustAnswer[r]) {
