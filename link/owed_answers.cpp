@@ -311,17 +311,13 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
         // another of the last 16): it swings that far. Quicker than two-thirds of that, it is between
         // the two and may still be a late answer.
         const bool asSlowAsSwungTwice = 3 * tookUs >= 2 * aloneLongestWhenHeardUs && tookUs <= mayTakeUs(swungTwiceWhenHeardUs);
-        // Read as it came, a reply is late by the device's own answers where it took over half again
-        // the slowest the device answered lately, odd one included, and more than times can be told
-        // apart: a busy machine adds nothing to a time it read live.
-        const bool lateByItsAnswers =
-            time.live() && earliestHeardUs(time) - frameUs > std::max(answerWhenHeardUs, aloneLongestWhenHeardUs) * 3 / 2 + finestTimeUs;
+        const bool lateByItsAnswers = readLateAfter(time, frameUs);
         const bool late = tookUs > mayTakeUs(answerWhenHeardUs) || lateByItsAnswers;
         if (late && !asSlowAsSwungTwice && tookUs > oddLateTookUs) {
             oddLateTookUs = tookUs;
             oddLateHeardUs = time.heardUs;
         }
-        weighUnheard(tookUs, frameUs + tookUs);
+        weighUnheard(tookUs, frameUs + tookUs, time);
     }
     // Sooner than any recent answer taken, it may be a copy: the answer it stands in for follows
     // the reply before it, one request at a time.
@@ -692,7 +688,12 @@ void OwedAnswers::takenAnswerDropped()
     takenMayBeEarlier = false;
 }
 
-void OwedAnswers::weighUnheard(std::int64_t tookUs, std::int64_t cameUs)
+bool OwedAnswers::readLateAfter(const ReplyTime& time, std::int64_t frameUs) const
+{
+    return time.live() && earliestHeardUs(time) - frameUs > std::max(answerWhenHeardUs, aloneLongestWhenHeardUs) * 3 / 2 + finestTimeUs;
+}
+
+void OwedAnswers::weighUnheard(std::int64_t tookUs, std::int64_t cameUs, const ReplyTime& time)
 {
     if (unheard == 0)
         return;
@@ -704,7 +705,7 @@ void OwedAnswers::weighUnheard(std::int64_t tookUs, std::int64_t cameUs)
     // device that slowed shows it first), or as long as the device may have worked on that one: from
     // when it went out (or the reply before came) until now, where that is within the time an answer
     // given up on is awaited, and up to eight times what its longest recent answer, or this one, may take.
-    if (tookUs <= mayTakeUs(aloneTakesUs)) {
+    if (tookUs <= mayTakeUs(aloneTakesUs) && !readLateAfter(time, cameUs - tookUs)) {
         if (form.hasEcho) {
             doneWithUnheard();
             return;
@@ -715,12 +716,14 @@ void OwedAnswers::weighUnheard(std::int64_t tookUs, std::int64_t cameUs)
         backlogTookUs = std::max({answerWhenHeardUs, aloneLongestWhenHeardUs, followsUs});
         return;
     }
-    // Later: it may be the oldest unheard frame's answer, as late as an answer given up on is awaited
+    // Later (read as it came, the allowance for a busy machine does not make it timely): it may be
+    // the oldest unheard frame's answer, as late as an answer given up on is awaited
     // (a program stopped meanwhile stretches the span, not the device). A read's then stands only
     // where its own followed it: nothing names the register it answers. Not where it came within
     // that time after the request's latest frame: it is that frame's answer as much as any (a
     // program slow to send that frame made it look late after the one before).
-    takenMayBeEarlier = asksRead && cameUs - latestFrameSentUs(cameUs) > mayTakeUs(aloneTakesUs);
+    const std::int64_t latestUs = latestFrameSentUs(cameUs);
+    takenMayBeEarlier = asksRead && (cameUs - latestUs > mayTakeUs(aloneTakesUs) || readLateAfter(time, latestUs));
     backlogTookUs = std::max(backlogTookUs, std::min(cameUs - oldestUnheardSentUs, givenUpMayTakeUs()));
 }
 

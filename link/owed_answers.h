@@ -69,7 +69,9 @@
 // | quiet before asking             | max(doubt began, last reply, last frame) + quiet; a line that |
 // |                                 | never falls quiet is given (frames unanswered + 2) * quiet   |
 // | held for frames never answered  | last reply + mayTake(t), where a reply taken took over        |
-// | (rule 6)                        | mayTake(slowest alone) and t = when it came - the oldest such |
+// | (rule 6)                        | mayTake(slowest alone), or read as it came, surely over 3/2   |
+// |                                 | of the answer time or the slowest of the last 8 alone (an odd |
+// |                                 | one included), and t = when it came - the oldest such         |
 // |                                 | frame, at most max(whole wait, 2 * longest); both the read's  |
 // |                                 | last word and the quiet before asking. A read's reply in its  |
 // |                                 | own time, that took t' after its frame: t = the longest of    |
@@ -394,7 +396,11 @@ private:
     // The request in hand is done: the frames it left unanswered join the unheard.
     void leaveUnheard(std::int64_t nowUs);
     // A reply counted that took `tookUs` after its frame and came by `cameUs`.
-    void weighUnheard(std::int64_t tookUs, std::int64_t cameUs);
+    void weighUnheard(std::int64_t tookUs, std::int64_t cameUs, const ReplyTime& time);
+    // Read as it came, a reply heard surely (by 2 ms) over half again the device's answer time, or
+    // its slowest recent answer to a frame sent alone (an odd one included), after `frameUs`: a busy
+    // machine adds nothing to a time read live, so it is late by the device's own answers.
+    bool readLateAfter(const ReplyTime& time, std::int64_t frameUs) const;
     // A reply set aside or in doubt: one unheard frame's answer, maybe.
     void oneUnheardHeard();
     // When the request's latest frame sent by then went out.

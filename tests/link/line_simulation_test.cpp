@@ -277,6 +277,18 @@ std::string report(const Script& s, const SimulatedLine& line, const ScriptRun& 
     return text.str();
 }
 
+// Runs a script and judges it: true where it fails, its report then added to `shown`.
+bool failsItsJudge(const Script& s, std::ostringstream& shown)
+{
+    SimulatedLine line(s.line);
+    const ScriptRun result = run(s, line);
+    const Verdict v = judge(s, line, result.outcomes);
+    if (v.faults.empty() && !result.runaway)
+        return false;
+    shown << report(s, line, result, v) << "\n";
+    return true;
+}
+
 // What went over the line in a script, in time order: for replaying one (PARAMORA_SIM_TIMELINE=1).
 std::string timeline(const Script& s)
 {
@@ -478,14 +490,43 @@ TEST_F(LineSimulation, ADeviceSilentAtFirstThenLateShowsNoRowAnotherRowsValue)
                         if (r < 10)
                             s.line.silentRegisters.insert(row.reg);
                     }
-                    SimulatedLine line(s.line);
-                    const ScriptRun result = run(s, line);
-                    const Verdict v = judge(s, line, result.outcomes);
-                    if (!v.faults.empty() || result.runaway) {
-                        ++failing;
-                        shown << report(s, line, result, v) << "\n";
-                    }
+                    failing += failsItsJudge(s, shown);
                 }
+    EXPECT_EQ(failing, 0) << shown.str();
+}
+
+// A device quick for its first answers (as at Connect) that then takes one request at a time and
+// answers later than the whole wait, its first slow answer later still by a few ms: each answer
+// then comes a little after the next row's frame, later than the quick device ever answered. Read
+// as it came, such a reply is late for this device (a busy machine adds nothing to it) and may be
+// the unanswered frame's: the rows it may cost are the judge's, never a chain.
+TEST_F(LineSimulation, ADeviceQuickAtFirstThenSlowerThanItsWholeWaitStartsNoChain)
+{
+    int failing = 0;
+    std::ostringstream shown;
+    for (bool ascii : {false, true})
+        for (int attempts : {1, 2, 3})
+            for (std::int64_t pastTheWaitUs : {20'000, 50'000, 100'000, 150'000})
+                for (std::int64_t lateUs = 0; lateUs <= 10'000; lateUs += 500)
+                    for (bool punctual : {false, true}) {
+                        Script s;
+                        s.seed = static_cast<std::uint64_t>(lateUs + 1);
+                        s.line.seed = s.seed;
+                        s.line.baud = 115200;
+                        s.line.ascii = ascii;
+                        s.line.oneAtATime = true;
+                        s.line.punctualMachine = punctual;
+                        s.line.latencyUs = 1000;
+                        s.attempts = attempts;
+                        s.waitTimerMs = 100;
+                        s.line.paceChanges.push_back({3, (2 * attempts + 1) * 100'000 + pastTheWaitUs, 0});
+                        s.line.anomalies.push_back({.kind = Kind::spike, .frame = 3, .amountUs = lateUs});
+                        for (int r = 0; r < 8; ++r) {
+                            s.rows.push_back(Row{false, static_cast<std::uint16_t>(0x400 + r), 1, {}});
+                            s.busyUs.push_back(3000);
+                        }
+                        failing += failsItsJudge(s, shown);
+                    }
     EXPECT_EQ(failing, 0) << shown.str();
 }
 
