@@ -172,7 +172,7 @@ void measure()
     bench::report("  waits beyond them as the program planned them, median", bench::median(waitedMs), "ms");
     bench::report("    in the first " + std::to_string(rowsBeforeShownSilent) + " rows (device not yet shown silent)",
                   bench::median(firstRowsMs), "ms");
-    bench::report("    a later row's, mean (the rule: a time-out at most)", bench::median(laterRowMs), "ms");
+    bench::report("    a later row's, mean (the rule: a time-out past its attempts, and the quiet before it)", bench::median(laterRowMs), "ms");
     bench::report("    a later row's, longest in all runs", longestLaterRow, "ms");
     bench::report("  pause after each row, 115200 / baud ms", pausesMs, "ms");
     bench::report("  wall / (time-outs + planned waits + pauses), median", bench::median(ratios), "x", 1.05);
