@@ -16,6 +16,7 @@
 #include "app/csv_export.h"
 #include "app/preference_file.h"
 #include "app/program_shell.h"
+#include "app/settings_file.h"
 #include "platform/shell/atomic_file.h"
 #include "platform/shell/save_hooks.h"
 #include "tests/app/document_test_support.h"
@@ -467,10 +468,17 @@ TEST_P(SavePathTest, SavesOntoFatAndNtfsSticks)
             // Written as a save writes it: fusefat hangs on renames over a file rewritten in place.
             ASSERT_TRUE(shell::writeFileAtomically(path(), oldFile(longer)));
             prepare();
+            // The driver renames a file removed while still open until the close reaches it.
+            waitForClosesToReachTheDriver(base_);
+            const std::set<std::string> before = namesInFolder();
             save();
             EXPECT_NE(valuesOf(kind(), readFileBytes(path())), valuesOf(kind(), oldFile(longer)));
-            for (const std::string& left : namesInFolder())
-                EXPECT_FALSE(left.starts_with(".paramora-")) << left;
+            waitForClosesToReachTheDriver(base_);
+            // Nothing beside it but the program's settings, which Save As keeps its folder in.
+            std::set<std::string> expected = before;
+            if (namesInFolder().count(settingsFileName) > 0)
+                expected.insert(settingsFileName);
+            EXPECT_EQ(namesInFolder(), expected);
         }
         std::filesystem::current_path(folder());
         base_.clear();
