@@ -475,10 +475,11 @@ TEST_P(SavePathTest, SavesOntoFatAndNtfsSticks)
             EXPECT_NE(valuesOf(kind(), readFileBytes(path())), valuesOf(kind(), oldFile(longer)));
             waitForClosesToReachTheDriver(base_);
             // Nothing beside it but the program's settings, which Save As keeps its folder in.
+            const std::set<std::string> after = namesInFolder();
             std::set<std::string> expected = before;
-            if (namesInFolder().count(settingsFileName) > 0)
+            if (after.count(settingsFileName) > 0)
                 expected.insert(settingsFileName);
-            EXPECT_EQ(namesInFolder(), expected);
+            EXPECT_EQ(after, expected);
         }
         std::filesystem::current_path(folder());
         base_.clear();

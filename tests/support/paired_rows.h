@@ -109,11 +109,10 @@ inline RowsOnTheLine rowsOnTheLine(const Lateness& l, const std::vector<AskedRow
 // nothing yet (nothing is known of its latency), the row right after one whose last frame went
 // unanswered, whose own wait may have been skipped for a silent device's. Empty where the records
 // do not cover the rows' frames.
-inline std::vector<bool> rowsToBeAnswered(const Lateness& l, const std::vector<AskedRow>& rows,
-                                          const std::vector<std::chrono::steady_clock::time_point>& sent,
-                                          const std::vector<std::optional<std::chrono::steady_clock::time_point>>& answered)
+inline std::vector<bool> rowsToBeAnswered(const std::vector<AskedRow>& rows,
+                                          const std::vector<std::optional<std::chrono::steady_clock::time_point>>& answered,
+                                          const RowsOnTheLine& line)
 {
-    const RowsOnTheLine line = rowsOnTheLine(l, rows, sent, answered);
     if (line.faultFell.empty())
         return {};
     std::vector<bool> mustAnswer(rows.size(), false);
@@ -122,12 +121,19 @@ inline std::vector<bool> rowsToBeAnswered(const Lateness& l, const std::vector<A
     for (std::size_t r = 0, first = 0; r < rows.size(); first += rows[r].frames, ++r) {
         const bool lastAnswered = rows[r].frames > 0 && answered[first + rows[r].frames - 1].has_value();
         mustAnswer[r] = lastAnswered && (previousAnswered || answeredBefore) && !line.lineWentWrong[r] &&
-                        !line.faultFell[r] && !(r > 0 && line.faultFell[r - 1]);
+                        !line.faultFell[r] && !(r > 0 && line.faultFell[r - 1]) && !line.metAnotherRowsLateAnswer[r];
         for (std::size_t i = first; i < first + rows[r].frames; ++i)
             answeredBefore = answeredBefore || answered[i].has_value();
         previousAnswered = lastAnswered;
     }
     return mustAnswer;
+}
+
+inline std::vector<bool> rowsToBeAnswered(const Lateness& l, const std::vector<AskedRow>& rows,
+                                          const std::vector<std::chrono::steady_clock::time_point>& sent,
+                                          const std::vector<std::optional<std::chrono::steady_clock::time_point>>& answered)
+{
+    return rowsToBeAnswered(rows, answered, rowsOnTheLine(l, rows, sent, answered));
 }
 
 // Enough rows had to be answered for a run to prove something: a quarter of them. A machine that
@@ -147,9 +153,10 @@ inline std::vector<bool> expectRowsPaired(const Lateness& l, const std::vector<A
                                           const std::vector<std::optional<std::chrono::steady_clock::time_point>>& answered,
                                           const std::string& shown)
 {
-    const std::vector<bool> mustAnswer = rowsToBeAnswered(l, rows, sent, answered);
+    const RowsOnTheLine line = rowsOnTheLine(l, rows, sent, answered);
+    const std::vector<bool> mustAnswer = rowsToBeAnswered(rows, answered, line);
     EXPECT_EQ(mustAnswer.size(), rows.size()) << "the records of the device do not cover the rows' frames\n" << shown;
-    const std::vector<bool> metLateAnswer = rowsOnTheLine(l, rows, sent, answered).metAnotherRowsLateAnswer;
+    const std::vector<bool>& metLateAnswer = line.metAnotherRowsLateAnswer;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (rows[r].good && !rows[r].own && r < metLateAnswer.size() && metLateAnswer[r]) {
             std::cout << "request " << r << " shows another's answer, which the machine held past the case\n";
