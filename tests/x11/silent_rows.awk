@@ -3,12 +3,12 @@
 # ended by its time-out, and whatever else it waited the program traces ("Ожидание тишины на
 # линии: N мс", with "(по плану M мс)" after it where the machine woke the program late, past the
 # end the program had set the wait). Once the first `shown` rows have shown the device silent, no
-# row is planned to wait more than a time-out beyond its attempts, nor more than a time-out for the
+# row is planned to wait more than a time-out beyond its attempts, nor more than `quiet` ms for the
 # line's quiet before its first request: what the program decided is judged, not what a busy
 # machine made of it. Prints each row's planned waits and what the attempts and the traced waits
 # account for of `took`, the read's wall time in ms (reported only: the rest is the machine's);
 # exits 1 after naming every fault found.
-# Usage: awk -v rows=25 -v attempts=3 -v timeout=100 -v shown=2 -v took=MS -f silent_rows.awk LOG
+# Usage: awk -v rows=25 -v attempts=3 -v timeout=100 -v quiet=100 -v shown=2 -v took=MS -f silent_rows.awk LOG
 BEGIN { n = allRequests = allWaited = allLate = 0 }
 {
     sub(/\r$/, "")
@@ -52,9 +52,9 @@ END {
         if (i > shown && planned[i] > timeout)
             fault("row " i " (" code[i] ") was planned to wait " planned[i] " ms beyond its attempts, more" \
                   " than a time-out (" timeout " ms), though " shown " rows had shown the device silent")
-        if (i > shown && quietFirst[i] > timeout)
+        if (i > shown && quietFirst[i] > quiet)
             fault("row " i " (" code[i] ") was planned to wait " quietFirst[i] " ms for the line's quiet" \
-                  " before its first request, more than a time-out, though " shown " rows had shown the" \
+                  " before its first request, more than " quiet " ms, though " shown " rows had shown the" \
                   " device silent")
     }
     print line
