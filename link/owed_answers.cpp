@@ -5,7 +5,8 @@
 
 namespace {
 
-// How many requests before the one in hand a reply of another form may be taken for.
+// How many requests before the one in hand a reply may be taken for: one of another form, or a
+// copy of the reply one of them took.
 constexpr std::size_t recentForms = 4;
 // How many of the device's last answers show how slow it is, and how quick.
 constexpr std::size_t paceShownBy = 8;
@@ -261,6 +262,10 @@ std::int64_t OwedAnswers::lineFreeUs() const
     if (asksRead && counted > 0) {
         std::int64_t fromUs = std::max(frames.back().sentUs, heardBeforeCountedUs);
         std::int64_t ownMayTakeUs = answerTimeUs();
+        // Saying just what a recent request's reply said, it may be a copy of it: what it taught of
+        // the pace never shortens the wait for the answer it may stand in for.
+        if (std::any_of(recentReplies.begin(), recentReplies.end(), [&](const ReplyForm& r) { return sameAnswer(r, firstReply); }))
+            ownMayTakeUs = std::max(ownMayTakeUs, answerBeforeCountedUs);
         // A reply taken later than any answer at the device's pace then could take says the device may
         // now be that slow, or that it was an earlier frame's late answer: one request at a time, the
         // read's own then follows it.
@@ -613,6 +618,11 @@ void OwedAnswers::quietConfirmed()
 
 void OwedAnswers::forgetFrames()
 {
+    if (counted > 0) {
+        recentReplies.push_front(firstReply);
+        if (recentReplies.size() > recentForms)
+            recentReplies.pop_back();
+    }
     frames.clear();
     replies = 0;
     counted = 0;

@@ -61,8 +61,10 @@
 // |                                 | slowest of the last 16 alone)): also (that reply + r) +      |
 // |                                 | mayTake(t) - soonest,                                        |
 // |                                 | and first frame + min(whole wait, 8 * mayTake(t)) (the own   |
-// |                                 | answer of a device slowing further). One taken over 2 ms     |
-// |                                 | sooner after its frame than the quickest of the last 8       |
+// |                                 | answer of a device slowing further). One taken that says     |
+// |                                 | what one of the last 4 requests' replies said: with the      |
+// |                                 | answer time before it taught where longer. One taken over    |
+// |                                 | 2 ms sooner after its frame than the quickest of the last 8  |
 // |                                 | taken: without - soonest, with the answer time before it     |
 // |                                 | taught where longer, and from the reply heard before that    |
 // |                                 | one where later                                              |
@@ -96,7 +98,9 @@
 // 3. A read's last word. After a read has its answer, the next frame waits until the read's last
 //    frame is past its answer time less the soonest answer: should the reply taken have been a
 //    copy, the read's own answer then comes before the next frame or sooner after it than the
-//    device answers, never where the next request's own answer is due. A reply later than the pace
+//    device answers, never where the next request's own answer is due. A reply that says just what
+//    one of the last few requests' replies said may be a copy of it: the answer time it taught, where
+//    shorter than before it, never shortens that wait. A reply later than the pace
 //    allows may be an earlier frame's late answer, or the device may have got that slow, and be
 //    slowing further: the read's own may then follow it, or come several times as late (within the
 //    whole wait; a reply a few ms late for a busy machine costs a wait its size). Read as it came,
@@ -354,6 +358,7 @@ private:
     int replies = 0;  // frames[0 .. replies) have had their answer, or were lost
     int counted = 0;  // replies counted against them
     std::int64_t heardBeforeCountedUs = -1;  // the last reply heard before the first of them
+    std::deque<ReplyForm> recentReplies;  // the first reply each of the last few requests took, newest first
     std::int64_t answerBeforeCountedUs = 0;  // the answer time before the first of them taught
     // The slowest of them, where later than the device's pace then allowed, and when it was heard.
     std::int64_t oddLateTookUs = 0;

@@ -486,6 +486,33 @@ TEST_F(OwedAnswersTest, AReadsLastWordWaitsForItsOwnAnswerAfterTheReplyHeardBefo
     EXPECT_GE(line.lineFreeUs(), sentUs + ms(90) + line.answerTimeUs() - line.soonestAnswerUs());
 }
 
+// A reply that says just what a recent request's reply said may be a copy of it: where what it
+// taught shortened the answer time (the answer given up on before it is forgotten), the read's own
+// answer is still awaited by the pace before it. A reply that says something new costs no such wait.
+TEST_F(OwedAnswersTest, AReadWhoseReplySaysWhatARecentOneSaidWaitsForItsOwnByThePaceBeforeIt)
+{
+    for (bool sameAsBefore : {true, false}) {
+        SCOPED_TRACE(sameAsBefore ? "says what the replies before said" : "says something new");
+        line.forget();
+        learnPace(4, 200);
+        const std::int64_t givenUpUs = unanswered(100);
+        line.heardAside(live(givenUpUs + ms(450)));
+        line.resynchronised();
+        const std::int64_t answerBeforeUs = line.answerTimeUs();
+        const std::int64_t sentUs = nextFrameUs();
+        line.ask(sentUs, readForm, 1000, 1, 0);
+        line.frameSent(sentUs);
+        ASSERT_EQ(line.noteReply(live(sentUs + ms(200)), readReply(sameAsBefore ? 1 : 2)).pairing, Pairing::Own);
+        line.attemptsEnded(sentUs + ms(200));
+        ASSERT_LT(line.answerTimeUs(), answerBeforeUs);
+        const std::int64_t byThePaceBeforeUs = sentUs + answerBeforeUs - line.soonestAnswerUs();
+        if (sameAsBefore)
+            EXPECT_GE(line.lineFreeUs(), byThePaceBeforeUs);
+        else
+            EXPECT_LT(line.lineFreeUs(), byThePaceBeforeUs);
+    }
+}
+
 // A reply taken sooner after its frame than any of the device's recent answers, though not sooner
 // than it may answer, may be a copy: the read then waits until its own answer is due, and that answer,
 // saying otherwise, leaves the line in doubt. The quickest is of the answers taken: a reply left in
