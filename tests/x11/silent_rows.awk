@@ -8,8 +8,12 @@
 # machine made of it. Prints each row's planned waits and what the attempts and the traced waits
 # account for of `took`, the read's wall time in ms (reported only: the rest is the machine's);
 # exits 1 after naming every fault found.
-# Usage: awk -v rows=25 -v attempts=3 -v timeout=100 -v quiet=100 -v shown=2 -v took=MS -f silent_rows.awk LOG
-BEGIN { n = allRequests = allWaited = allLate = 0 }
+# Usage: awk -v rows=25 -v attempts=3 -v timeout=100 [-v quiet=MS] -v shown=2 -v took=MS -f silent_rows.awk LOG
+BEGIN {
+    n = allRequests = allWaited = allLate = 0
+    if (quiet == "")
+        quiet = timeout  # not given: the quiet before a row is held to a time-out as well
+}
 {
     sub(/\r$/, "")
     sub(/^[^=]*= /, "")  # the time stamp
