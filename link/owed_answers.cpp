@@ -179,6 +179,13 @@ void OwedAnswers::ask(std::int64_t nowUs, const QuestionForm& asked, std::int32_
         if (earlierForms.size() > recentForms)
             earlierForms.pop_back();
     }
+    // Only another request's reply may be copied into this one's: the request's own, asked again,
+    // says the same.
+    if (counted > 0) {
+        recentReplies.push_front(firstReply);
+        if (recentReplies.size() > recentForms)
+            recentReplies.pop_back();
+    }
     form = asked;
     asksRead = isRead(asked.function);
     leaveUnheard(nowUs);
@@ -277,6 +284,10 @@ std::int64_t OwedAnswers::lineFreeUs() const
         freeUs = std::max(freeUs, backlogQuietUntilUs());
         // Taken sooner than any recent answer, it may be a copy: the read's own is awaited until it is
         // due, by the pace known before that reply taught anything too.
+        // Quicker than any and saying what a recent one said, it is most likely a copy: the read's own
+        // may come as late as its time-out lets the device answer.
+        if (copyLikely)
+            freeUs = std::max(freeUs, fromUs + timeOutUs);
         if (answerBeforeQuickUs > 0)
             freeUs = std::max(freeUs, fromUs + std::max(ownMayTakeUs, answerBeforeQuickUs));
         else
@@ -329,6 +340,9 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
     if (soonerThanAnyTaken(time.heardUs - frameUs)) {
         answerBeforeQuickUs = std::max(answerBeforeQuickUs, answerWhenHeardUs);
         heardBeforeCountedUs = std::max(heardBeforeCountedUs, replyBeforeUs);
+        copyLikely = copyLikely || std::any_of(recentReplies.begin(), recentReplies.end(), [&](const ReplyForm& r) { return sameAnswer(r, replyForm); });
+        // Should its own never follow, it was most likely a copy of a reply whose frame was lost.
+        takenMayBeEarlier = takenMayBeEarlier || (asksRead && copyLikely);
     }
     return (time.heardUs - frameUs) / 1000;
 }
@@ -618,11 +632,6 @@ void OwedAnswers::quietConfirmed()
 
 void OwedAnswers::forgetFrames()
 {
-    if (counted > 0) {
-        recentReplies.push_front(firstReply);
-        if (recentReplies.size() > recentForms)
-            recentReplies.pop_back();
-    }
     frames.clear();
     replies = 0;
     counted = 0;
@@ -630,6 +639,7 @@ void OwedAnswers::forgetFrames()
     answerBeforeCountedUs = 0;
     oddLateTookUs = 0;
     answerBeforeQuickUs = 0;
+    copyLikely = false;
     firstReply = {};
     attemptsOver = false;
     givenUp = false;

@@ -67,7 +67,9 @@
 // |                                 | 2 ms sooner after its frame than the quickest of the last 8  |
 // |                                 | taken: without - soonest, with the answer time before it     |
 // |                                 | taught where longer, and from the reply heard before that    |
-// |                                 | one where later                                              |
+// |                                 | one where later; where it also says what one of the last 4   |
+// |                                 | requests' replies said (a copy, most likely): at least until |
+// |                                 | its time-out after that, and asked again if nothing followed |
 // | quiet before asking             | max(doubt began, last reply, last frame) + quiet; a line that |
 // |                                 | never falls quiet is given (frames unanswered + 2) * quiet   |
 // | held for frames never answered  | last reply + mayTake(t), where a reply taken took over        |
@@ -100,7 +102,10 @@
 //    copy, the read's own answer then comes before the next frame or sooner after it than the
 //    device answers, never where the next request's own answer is due. A reply that says just what
 //    one of the last few requests' replies said may be a copy of it: the answer time it taught, where
-//    shorter than before it, never shortens that wait. A reply later than the pace
+//    shorter than before it, never shortens that wait; one that is also quicker than any recent
+//    answer is most likely a copy, and the read's own, from a device that may have slowed just
+//    then, is awaited as long as its time-out lets the device take; should nothing follow (its
+//    frame lost), the read is asked again rather than shown the copy. A reply later than the pace
 //    allows may be an earlier frame's late answer, or the device may have got that slow, and be
 //    slowing further: the read's own may then follow it, or come several times as late (within the
 //    whole wait; a reply a few ms late for a busy machine costs a wait its size). Read as it came,
@@ -251,7 +256,8 @@ public:
     // Until when the request in hand must listen once its attempts are over: its frames' deadlines
     // while any is owed, and a read's last word. noDeadline while its attempts go on.
     std::int64_t lineFreeUs() const;
-    // The read's reply taken may have been an earlier frame's answer, and its own never followed.
+    // The read's reply taken may have been an earlier frame's answer, or a copy, and its own never
+    // followed.
     bool takenMayBeEarlierAnswer() const { return takenMayBeEarlier; }
     // That reply is not taken: the line stayed quiet through the hold after it, so the device is
     // done with the frames before, whichever it answered.
@@ -366,6 +372,8 @@ private:
     // Where one was taken sooner after its frame than any recent answer (a copy, maybe: the read's
     // own answer may yet come), the answer time before it taught anything.
     std::int64_t answerBeforeQuickUs = 0;
+    // One such said just what a recent request's reply said: a copy of it, most likely.
+    bool copyLikely = false;
     ReplyForm firstReply;
     bool attemptsOver = false;
     bool givenUp = false;  // its frames still unanswered are given up on
@@ -394,7 +402,7 @@ private:
     // A reply taken while some were unheard: were it the oldest one's answer, it took this long, or,
     // come in the read's own time, the read's own answer takes up to an answer time after it.
     std::int64_t backlogTookUs = 0;
-    // A read's reply taken that late: it stands only where another reply follows it.
+    // A read's reply taken that late, or a likely copy: it stands only where another reply follows it.
     bool takenMayBeEarlier = false;
     // The device is done with them.
     void doneWithUnheard();

@@ -572,6 +572,52 @@ TEST_F(OwedAnswersTest, AReadTakingAReplyQuickerThanAnyRecentAnswerWaitsUntilIts
     }
 }
 
+// A reply both quicker than any recent answer and saying just what another recent request's reply
+// said is most likely a copy of it: the read's own answer, from a device that may have slowed just
+// then, is awaited as long as its time-out lets the device take, and should it never come (its
+// frame lost), the reply is not taken but the read asked again. Either alone costs no such wait, nor
+// does a read asked again after a doubt whose reply says what its own first reply said.
+TEST_F(OwedAnswersTest, AReadTakingAQuickReplyThatSaysWhatARecentOneSaidWaitsOutItsTimeOut)
+{
+    struct Case {
+        const char* name;
+        std::int64_t tookMs;
+        std::uint32_t says;
+        bool waitsOutTimeOut;
+        bool askedAgain = false;  // its first reply said 5, and another reply otherwise
+    };
+    const Case cases[] = {
+        {"quicker than any, saying what the last said", 140, 1, true},
+        {"quicker than any, saying something new", 140, 2, false},
+        {"within the answers seen, saying what the last said", 170, 1, false},
+        {"asked again, quicker than any, saying what its own first reply said", 140, 5, false, true},
+    };
+    constexpr std::int32_t timeOutMs = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.forget();
+        for (std::int64_t tookMs : {160, 190, 170, 180, 155, 175, 165, 185})
+            ASSERT_EQ(oneFrame(tookMs), Pairing::Own);
+        std::int64_t sentUs = nextFrameUs();
+        line.ask(sentUs, readForm, timeOutMs, 1, 0);
+        if (c.askedAgain) {
+            line.frameSent(sentUs);
+            ASSERT_EQ(line.noteReply(live(sentUs + ms(170)), readReply(5)).pairing, Pairing::Own);
+            ASSERT_EQ(line.noteReply(live(sentUs + ms(185)), readReply(6)).pairing, Pairing::Doubtful);
+            line.resynchronised();
+            sentUs += ms(1000);
+        }
+        line.frameSent(sentUs);
+        ASSERT_EQ(line.noteReply(live(sentUs + ms(c.tookMs)), readReply(c.says)).pairing, Pairing::Own);
+        line.attemptsEnded(sentUs + ms(c.tookMs));
+        if (c.waitsOutTimeOut)
+            EXPECT_GE(line.lineFreeUs(), sentUs + ms(timeOutMs));
+        else
+            EXPECT_LT(line.lineFreeUs(), sentUs + ms(timeOutMs));
+        EXPECT_EQ(line.takenMayBeEarlierAnswer(), c.waitsOutTimeOut);
+    }
+}
+
 // A reply taken later than any answer at the pace known when it came may be an earlier frame's, or
 // the device got that slow and may slow further: the read's own answer is awaited several times as
 // long as the reply took (within its whole wait), and after that reply as long as it took. A reply a
