@@ -537,6 +537,45 @@ TEST_F(LineSimulation, ADeviceQuickAtFirstThenSlowerThanItsWholeWaitStartsNoChai
     EXPECT_EQ(failing, 0) << shown.str();
 }
 
+// A copy of a read's answer that comes in the next read's wait, saying what that read said, where
+// the next read's own frame is lost: come sooner than the device answers, it is most likely a copy,
+// and the read is asked again once its time-out has passed with nothing after it. Every gap from
+// the answer to four times the device's latency, one request at a time or not, the program woken
+// on time (woken late, a copy a few ms sooner than a quick device looks like its answer): no row
+// shows the copy, and none after it another row's value.
+TEST_F(LineSimulation, AQuickCopyInTheWaitOfAReadWhoseFrameIsLostIsNeverShown)
+{
+    int failing = 0;
+    int scripts = 0;
+    std::ostringstream shown;
+    constexpr int copiedFrame = 5;
+    for (bool ascii : {false, true})
+        for (bool oneAtATime : {false, true})
+            for (int attempts : {1, 2})
+                for (std::int64_t latencyUs : {5'000, 10'000, 20'000, 40'000})
+                    for (std::int64_t gapUs = 0; gapUs <= 4 * latencyUs; gapUs += latencyUs / 20) {
+                        Script s;
+                        s.seed = static_cast<std::uint64_t>(gapUs + 1);
+                        s.line.seed = s.seed;
+                        s.line.baud = 115200;
+                        s.line.ascii = ascii;
+                        s.line.oneAtATime = oneAtATime;
+                        s.line.punctualMachine = true;
+                        s.line.latencyUs = latencyUs;
+                        s.attempts = attempts;
+                        s.waitTimerMs = 200;
+                        s.line.anomalies.push_back({.kind = Kind::copy, .frame = copiedFrame, .amountUs = gapUs});
+                        s.line.anomalies.push_back({.kind = Kind::lost, .frame = copiedFrame + 1});
+                        for (int r = 0; r < 10; ++r) {
+                            s.rows.push_back(Row{false, static_cast<std::uint16_t>(0x400 + r), 1, {}});
+                            s.busyUs.push_back(3000);
+                        }
+                        ++scripts;
+                        failing += failsItsJudge(s, shown);
+                    }
+    EXPECT_EQ(failing, 0) << "of " << scripts << " scripts\n" << shown.str();
+}
+
 // A device that answered once and then fell silent, read on a machine that wakes the program on
 // time or late, and once stops it in a row's wait past its attempts and beyond that wait's end.
 // Once two rows have shown the device silent, each row's wait past its attempts is planned to a
