@@ -39,6 +39,13 @@ bool sameAnswer(const ReplyForm& one, const ReplyForm& other)
     return one.intact && other.intact && one.function == other.function && one.length == other.length && one.content == other.content;
 }
 
+// Two requests that ask the same: function, and register and count or value.
+bool sameQuestion(const QuestionForm& one, const QuestionForm& other)
+{
+    return one.function == other.function && one.hasEcho == other.hasEcho && one.echoRegister == other.echoRegister &&
+           one.echoValue == other.echoValue;
+}
+
 }  // namespace
 
 bool QuestionForm::answeredBy(const ReplyForm& reply) const
@@ -182,7 +189,7 @@ void OwedAnswers::ask(std::int64_t nowUs, const QuestionForm& asked, std::int32_
     // Only another request's reply may be copied into this one's: the request's own, asked again,
     // says the same.
     if (counted > 0) {
-        recentReplies.push_front(firstReply);
+        recentReplies.push_front({form, firstReply});
         if (recentReplies.size() > recentForms)
             recentReplies.pop_back();
     }
@@ -271,7 +278,7 @@ std::int64_t OwedAnswers::lineFreeUs() const
         std::int64_t ownMayTakeUs = answerTimeUs();
         // Saying just what a recent request's reply said, it may be a copy of it: what it taught of
         // the pace never shortens the wait for the answer it may stand in for.
-        if (std::any_of(recentReplies.begin(), recentReplies.end(), [&](const ReplyForm& r) { return sameAnswer(r, firstReply); }))
+        if (std::any_of(recentReplies.begin(), recentReplies.end(), [&](const RecentReply& r) { return sameAnswer(r.reply, firstReply); }))
             ownMayTakeUs = std::max(ownMayTakeUs, answerBeforeCountedUs);
         // A reply taken later than any answer at the device's pace then could take says the device may
         // now be that slow, or that it was an earlier frame's late answer: one request at a time, the
@@ -319,7 +326,8 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
     }
     // Timed from the frame it answers by the pace known, though counted in turn: an earlier frame's
     // answer may yet come.
-    const std::int64_t frameUs = frames[frameItAnswers(time)].sentUs;
+    const Frame& answered = frames[frameItAnswers(time)];
+    const std::int64_t frameUs = answered.sentUs;
     ++replies;
     // Read after a break in listening, it took at least until the line was last seen quiet.
     if (const std::int64_t tookUs = (time.live() ? time.heardUs : time.afterUs) - frameUs; paceKnownWhenHeard) {
@@ -340,7 +348,15 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
     if (soonerThanAnyTaken(time.heardUs - frameUs)) {
         answerBeforeQuickUs = std::max(answerBeforeQuickUs, answerWhenHeardUs);
         heardBeforeCountedUs = std::max(heardBeforeCountedUs, replyBeforeUs);
-        copyLikely = copyLikely || std::any_of(recentReplies.begin(), recentReplies.end(), [&](const ReplyForm& r) { return sameAnswer(r, replyForm); });
+        // Surely that quick: its frame seen leaving on time and the line listened to since (else it
+        // may have come before the frame was seen gone). And another question's reply: a copy of one
+        // to the same question says what this one's own would.
+        const bool timedFromItsFrame =
+            answered.sentUs - answered.goingUs <= ReplyTime::liveWithinUs && time.listenedSinceUs <= answered.sentUs;
+        const bool saysWhatAnotherSaid = std::any_of(recentReplies.begin(), recentReplies.end(), [&](const RecentReply& r) {
+            return !sameQuestion(r.asked, form) && sameAnswer(r.reply, replyForm);
+        });
+        copyLikely = copyLikely || (timedFromItsFrame && saysWhatAnotherSaid);
         // Should its own never follow, it was most likely a copy of a reply whose frame was lost.
         takenMayBeEarlier = takenMayBeEarlier || (asksRead && copyLikely);
     }

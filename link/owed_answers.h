@@ -68,8 +68,10 @@
 // |                                 | taken: without - soonest, with the answer time before it     |
 // |                                 | taught where longer, and from the reply heard before that    |
 // |                                 | one where later; where it also says what one of the last 4   |
-// |                                 | requests' replies said (a copy, most likely): at least until |
-// |                                 | its time-out after that, and asked again if nothing followed |
+// |                                 | requests' replies to another question said, its frame seen   |
+// |                                 | leaving on time and the line listened to since (a copy, most |
+// |                                 | likely): at least until its time-out after that, and asked   |
+// |                                 | again if nothing followed                                    |
 // | quiet before asking             | max(doubt began, last reply, last frame) + quiet; a line that |
 // |                                 | never falls quiet is given (frames unanswered + 2) * quiet   |
 // | held for frames never answered  | last reply + mayTake(t), where a reply taken took over        |
@@ -102,13 +104,14 @@
 //    copy, the read's own answer then comes before the next frame or sooner after it than the
 //    device answers, never where the next request's own answer is due. A reply that says just what
 //    one of the last few requests' replies said may be a copy of it: the answer time it taught, where
-//    shorter than before it, never shortens that wait; one that is also quicker than any recent
-//    answer is most likely a copy, and the read's own, from a device that may have slowed just
-//    then, is awaited as long as its time-out lets the device take; should nothing follow (its
-//    frame lost), the read is asked again rather than shown the copy. A reply later than the pace
-//    allows may be an earlier frame's late answer, or the device may have got that slow, and be
-//    slowing further: the read's own may then follow it, or come several times as late (within the
-//    whole wait; a reply a few ms late for a busy machine costs a wait its size). Read as it came,
+//    shorter than before it, never shortens that wait; one that is also surely quicker than any
+//    recent answer, and another question's, is most likely a copy, and the read's own, from a device
+//    that may have slowed just then, is awaited as long as its time-out lets the device take; should
+//    nothing follow (its frame lost), the read is asked again rather than shown the copy. A reply
+//    later than the pace allows may be an earlier frame's late answer, or the device may have got
+//    that slow, and be slowing further: the read's own may then follow it, or come several times as
+//    late (within the whole wait; a reply a few ms late for a busy machine costs a wait its size).
+//    Read as it came,
 //    a reply is that late once surely past half again the device's slowest recent answer: what a
 //    busy machine may add is for replies it kept the program from reading. Not where the
 //    device answered about as slowly twice lately, the odd answer the pace leaves out and another
@@ -182,6 +185,7 @@ struct ReplyForm {
 struct QuestionForm {
     std::uint8_t function = 0;
     bool hasEcho = false;  // a write: its reply must repeat register and value, or start and count
+    // The frame's register and value, or start and count (a read's tell one request from another).
     std::uint16_t echoRegister = 0;
     std::uint16_t echoValue = 0;
 
@@ -364,7 +368,11 @@ private:
     int replies = 0;  // frames[0 .. replies) have had their answer, or were lost
     int counted = 0;  // replies counted against them
     std::int64_t heardBeforeCountedUs = -1;  // the last reply heard before the first of them
-    std::deque<ReplyForm> recentReplies;  // the first reply each of the last few requests took, newest first
+    struct RecentReply {
+        QuestionForm asked;
+        ReplyForm reply;
+    };
+    std::deque<RecentReply> recentReplies;  // the first reply each of the last few requests took, newest first
     std::int64_t answerBeforeCountedUs = 0;  // the answer time before the first of them taught
     // The slowest of them, where later than the device's pace then allowed, and when it was heard.
     std::int64_t oddLateTookUs = 0;

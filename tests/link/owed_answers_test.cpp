@@ -572,25 +572,32 @@ TEST_F(OwedAnswersTest, AReadTakingAReplyQuickerThanAnyRecentAnswerWaitsUntilIts
     }
 }
 
-// A reply both quicker than any recent answer and saying just what another recent request's reply
-// said is most likely a copy of it: the read's own answer, from a device that may have slowed just
-// then, is awaited as long as its time-out lets the device take, and should it never come (its
-// frame lost), the reply is not taken but the read asked again. Either alone costs no such wait, nor
-// does a read asked again after a doubt whose reply says what its own first reply said.
+// A reply surely quicker than any recent answer and saying just what another question's recent
+// reply said is most likely a copy of it: the read's own answer, from a device that may have slowed
+// just then, is awaited as long as its time-out lets the device take, and should it never come (its
+// frame lost), the reply is not taken but the read asked again. Either alone costs no such wait; nor
+// does a reply to a frame the program saw leaving late (it may have come before the frame was seen
+// gone), a reply to the question the recent reply answered (its copy says what the read's own
+// would), or a read asked again after a doubt whose reply says what its own first reply said.
 TEST_F(OwedAnswersTest, AReadTakingAQuickReplyThatSaysWhatARecentOneSaidWaitsOutItsTimeOut)
 {
+    const QuestionForm anotherRead{3, false, 0x10, 1};
     struct Case {
         const char* name;
         std::int64_t tookMs;
         std::uint32_t says;
         bool waitsOutTimeOut;
+        bool sameQuestion = false;
+        bool frameSeenLate = false;
         bool askedAgain = false;  // its first reply said 5, and another reply otherwise
     };
     const Case cases[] = {
         {"quicker than any, saying what the last said", 140, 1, true},
         {"quicker than any, saying something new", 140, 2, false},
         {"within the answers seen, saying what the last said", 170, 1, false},
-        {"asked again, quicker than any, saying what its own first reply said", 140, 5, false, true},
+        {"the same question, quicker than any, saying what its last reply said", 140, 1, false, true},
+        {"its frame seen leaving late", 140, 1, false, false, true},
+        {"asked again, quicker than any, saying what its own first reply said", 140, 5, false, false, false, true},
     };
     constexpr std::int32_t timeOutMs = 400;
     for (const Case& c : cases) {
@@ -599,7 +606,7 @@ TEST_F(OwedAnswersTest, AReadTakingAQuickReplyThatSaysWhatARecentOneSaidWaitsOut
         for (std::int64_t tookMs : {160, 190, 170, 180, 155, 175, 165, 185})
             ASSERT_EQ(oneFrame(tookMs), Pairing::Own);
         std::int64_t sentUs = nextFrameUs();
-        line.ask(sentUs, readForm, timeOutMs, 1, 0);
+        line.ask(sentUs, c.sameQuestion ? readForm : anotherRead, timeOutMs, 1, 0);
         if (c.askedAgain) {
             line.frameSent(sentUs);
             ASSERT_EQ(line.noteReply(live(sentUs + ms(170)), readReply(5)).pairing, Pairing::Own);
@@ -607,9 +614,17 @@ TEST_F(OwedAnswersTest, AReadTakingAQuickReplyThatSaysWhatARecentOneSaidWaitsOut
             line.resynchronised();
             sentUs += ms(1000);
         }
-        line.frameSent(sentUs);
-        ASSERT_EQ(line.noteReply(live(sentUs + ms(c.tookMs)), readReply(c.says)).pairing, Pairing::Own);
-        line.attemptsEnded(sentUs + ms(c.tookMs));
+        // Kept from looking, the program saw the frame still going 12 ms before it saw it gone, and
+        // the reply only once it was in.
+        line.frameSent(sentUs, c.frameSeenLate ? sentUs - ms(12) : sentUs);
+        const std::int64_t heardUs = sentUs + ms(c.tookMs);
+        const ReplyTime time = c.frameSeenLate ? ReplyTime{sentUs, heardUs, heardUs, heardUs} : live(heardUs);
+        const Pairing pairing = line.noteReply(time, readReply(c.says)).pairing;
+        if (pairing == Pairing::OwnOnceQuiet)
+            line.quietConfirmed();
+        else
+            ASSERT_EQ(pairing, Pairing::Own);
+        line.attemptsEnded(heardUs);
         if (c.waitsOutTimeOut)
             EXPECT_GE(line.lineFreeUs(), sentUs + ms(timeOutMs));
         else
