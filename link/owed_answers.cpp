@@ -289,12 +289,12 @@ std::int64_t OwedAnswers::lineFreeUs() const
             freeUs = std::max(freeUs, frames.front().sentUs + std::min(wholeWaitUs(), lateOwnWaitUs(oddLateTookUs)));
         }
         freeUs = std::max(freeUs, backlogQuietUntilUs());
-        // Taken sooner than any recent answer, it may be a copy: the read's own is awaited until it is
-        // due, by the pace known before that reply taught anything too.
-        // Quicker than any and saying what a recent one said, it is most likely a copy: the read's own
-        // may come as late as its time-out lets the device answer.
+        // Quicker than any and saying what another question's recent reply said, it is most likely a
+        // copy: the read's own may come as late as its time-out lets the device answer.
         if (copyLikely)
             freeUs = std::max(freeUs, fromUs + timeOutUs);
+        // Taken sooner than any recent answer, it may be a copy: the read's own is awaited until it is
+        // due, by the pace known before that reply taught anything too.
         if (answerBeforeQuickUs > 0)
             freeUs = std::max(freeUs, fromUs + std::max(ownMayTakeUs, answerBeforeQuickUs));
         else

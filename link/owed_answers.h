@@ -111,9 +111,8 @@
 //    later than the pace allows may be an earlier frame's late answer, or the device may have got
 //    that slow, and be slowing further: the read's own may then follow it, or come several times as
 //    late (within the whole wait; a reply a few ms late for a busy machine costs a wait its size).
-//    Read as it came,
-//    a reply is that late once surely past half again the device's slowest recent answer: what a
-//    busy machine may add is for replies it kept the program from reading. Not where the
+//    Read as it came, a reply is that late once surely past half again the device's slowest recent
+//    answer: what a busy machine may add is for replies it kept the program from reading. Not where the
 //    device answered about as slowly twice lately, the odd answer the pace leaves out and another
 //    before it: it swings that far (a reply well quicker than that odd one, between it and the
 //    pace, may still be a late answer or a copy as the device changes its pace). A reply sooner
