@@ -111,7 +111,7 @@ for state in "${x11_give_states[@]}"; do
     x11_wait_gone "^P3\.2\.04 - "
     X11_GIVE_FROM=x11_coded_field_at_hand x11_give_input "$state" editor_last
     x11_wait_gone "^P3\.2\.04 - "
-    x11_wait_until "$state: the Main Window did not come back active" x11_is_active "$MAIN_WINDOW"
+    x11_wait_until "$state: the Main Window did not take the keyboard back" x11_has_keyboard "$MAIN_WINDOW"
     # The cell as the Main Window, active again, shows it: the value, the row's highlight and the
     # frame of the table's current cell.
     x11_compare_with_idle editor "$state: the set cell of P3.2.04 shows otherwise than on the idle program" \

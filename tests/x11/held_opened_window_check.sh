@@ -107,7 +107,7 @@ for state in "${x11_give_states[@]}"; do
 
     X11_GIVE_FROM=editor_back_to_first x11_give_input "$state" editor_end_ok
     x11_wait_gone "^P3\.2\.04 - "
-    x11_wait_until "$state: the Main Window did not come back active" x11_is_active "$MAIN_WINDOW"
+    x11_wait_until "$state: the Main Window did not take the keyboard back" x11_has_keyboard "$MAIN_WINDOW"
     x11_compare_with_idle editor "$state: the set cell of P3.2.04 shows otherwise than on the idle program" \
         "$state" $(x11_coded_cell)
 done

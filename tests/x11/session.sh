@@ -416,6 +416,20 @@ x11_click_title_of_owner() {
 }
 
 x11_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# The window is the active one and has the server's input focus: a program that takes the focus
+# when the window manager offers it (WM_TAKE_FOCUS) has then been told, and x11_program_caught_up
+# waits for it to act on that.
+x11_has_keyboard() { x11_is_active "$1" && [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
+
+# Waits until the program has handled what the X server sent it before now, and the work that
+# queued: the window manager's word that a window is active again, for one, comes before the
+# program has given the keyboard back to a control and painted it so. The program answers a ping
+# from its event loop, after the events before it (tests/support/x11_ping.cpp).
+x11_program_caught_up() {
+    [ -n "${MAIN_WINDOW:-}" ] || return 0
+    [ -x "${PARAMORA_X11_PING:-}" ] || x11_fail "PARAMORA_X11_PING does not name the ping tool"
+    "$PARAMORA_X11_PING" "$MAIN_WINDOW" || x11_fail "the program did not answer a ping"
+}
 
 # Gives the window the keyboard and waits until the window manager has made it the active one: on
 # a busy machine a manager can take longer than xdotool waits, and keys typed before would go to
@@ -606,9 +620,11 @@ x11_area_comes_to() { wait_for "$x11_patience" x11_area_shows "$@"; }
 x11_area_leaves() { wait_for "$x11_patience" x11_area_shows_otherwise "$@"; }
 x11_area_shows_otherwise() { ! x11_area_shows "$@"; }
 
-# Saves to the PNG $1 what the area ($2...) shows once a repaint there is over: the same from one
-# grab to the next. For the program's answer to input it has been seen to take (a log line).
+# Saves to the PNG $1 what the area ($2...) shows once the program has caught up with what it was
+# sent and a repaint there is over: the same from one grab to the next. For the program's answer to
+# input it has been seen to take (a log line, a window).
 x11_grab_settled_area() {
+    x11_program_caught_up
     x11_grab_area "$1" "${@:2}"
     wait_for "$x11_patience" x11_area_stays "$@" || x11_fail "the screen did not settle at $*"
 }
