@@ -284,6 +284,15 @@ x11_compare_with_idle() {
     if [ "$state" = idle ]; then
         x11_grab_settled_area "$reference" "$@"
     else
-        x11_area_comes_to "$reference" "$@" || x11_fail "$what"
+        x11_area_comes_to "$reference" "$@" || x11_fail "$what ($(x11_difference "$reference" "$reference.now.png"))"
     fi
+}
+
+# What a run's log can say of two grabs that differ: how many pixels, where, and which window has
+# the keyboard.
+x11_difference() {
+    local pixels box
+    pixels=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+    box=$(convert "$1" "$2" -compose difference -composite -threshold 0 -trim -format '%wx%h%X%Y' info: 2>/dev/null || true)
+    echo "$pixels pixels differ, within $box of the area; active: '$(xdotool getactivewindow getwindowname 2>/dev/null || true)'"
 }
