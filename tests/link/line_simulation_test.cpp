@@ -502,6 +502,24 @@ TEST_F(LineSimulation, ADeviceSilentAtFirstThenLateShowsNoRowAnotherRowsValue)
     EXPECT_EQ(failing, 0) << shown.str();
 }
 
+// A sweep's script: one-register reads from 0x400 on, on a 115200-baud line, the program busy 3 ms
+// after each row; the sweep sets the device's pace and the fault.
+Script sweepScript(std::uint64_t seed, bool ascii, int attempts, std::int32_t waitTimerMs, int reads)
+{
+    Script s;
+    s.seed = seed;
+    s.line.seed = seed;
+    s.line.baud = 115200;
+    s.line.ascii = ascii;
+    s.attempts = attempts;
+    s.waitTimerMs = waitTimerMs;
+    for (int r = 0; r < reads; ++r) {
+        s.rows.push_back(Row{false, static_cast<std::uint16_t>(0x400 + r), 1, {}});
+        s.busyUs.push_back(3000);
+    }
+    return s;
+}
+
 // A device quick for its first answers (as at Connect) that then takes one request at a time and
 // answers later than the whole wait, its first slow answer later still by a few ms: each answer
 // then comes a little after the next row's frame, later than the quick device ever answered. Read
@@ -516,22 +534,12 @@ TEST_F(LineSimulation, ADeviceQuickAtFirstThenSlowerThanItsWholeWaitStartsNoChai
             for (std::int64_t pastTheWaitUs : {20'000, 50'000, 100'000, 150'000})
                 for (std::int64_t lateUs = 0; lateUs <= 10'000; lateUs += 500)
                     for (bool punctual : {false, true}) {
-                        Script s;
-                        s.seed = static_cast<std::uint64_t>(lateUs + 1);
-                        s.line.seed = s.seed;
-                        s.line.baud = 115200;
-                        s.line.ascii = ascii;
+                        Script s = sweepScript(static_cast<std::uint64_t>(lateUs + 1), ascii, attempts, 100, 8);
                         s.line.oneAtATime = true;
                         s.line.punctualMachine = punctual;
                         s.line.latencyUs = 1000;
-                        s.attempts = attempts;
-                        s.waitTimerMs = 100;
                         s.line.paceChanges.push_back({3, (2 * attempts + 1) * 100'000 + pastTheWaitUs, 0});
                         s.line.anomalies.push_back({.kind = Kind::spike, .frame = 3, .amountUs = lateUs});
-                        for (int r = 0; r < 8; ++r) {
-                            s.rows.push_back(Row{false, static_cast<std::uint16_t>(0x400 + r), 1, {}});
-                            s.busyUs.push_back(3000);
-                        }
                         failing += failsItsJudge(s, shown);
                     }
     EXPECT_EQ(failing, 0) << shown.str();
@@ -554,22 +562,12 @@ TEST_F(LineSimulation, AQuickCopyInTheWaitOfAReadWhoseFrameIsLostIsNeverShown)
             for (int attempts : {1, 2})
                 for (std::int64_t latencyUs : {5'000, 10'000, 20'000, 40'000})
                     for (std::int64_t gapUs = 0; gapUs <= 4 * latencyUs; gapUs += latencyUs / 20) {
-                        Script s;
-                        s.seed = static_cast<std::uint64_t>(gapUs + 1);
-                        s.line.seed = s.seed;
-                        s.line.baud = 115200;
-                        s.line.ascii = ascii;
+                        Script s = sweepScript(static_cast<std::uint64_t>(gapUs + 1), ascii, attempts, 200, 10);
                         s.line.oneAtATime = oneAtATime;
                         s.line.punctualMachine = true;
                         s.line.latencyUs = latencyUs;
-                        s.attempts = attempts;
-                        s.waitTimerMs = 200;
                         s.line.anomalies.push_back({.kind = Kind::copy, .frame = copiedFrame, .amountUs = gapUs});
                         s.line.anomalies.push_back({.kind = Kind::lost, .frame = copiedFrame + 1});
-                        for (int r = 0; r < 10; ++r) {
-                            s.rows.push_back(Row{false, static_cast<std::uint16_t>(0x400 + r), 1, {}});
-                            s.busyUs.push_back(3000);
-                        }
                         ++scripts;
                         failing += failsItsJudge(s, shown);
                     }
