@@ -55,8 +55,13 @@ bool pingAnswered(const Ping& p, xcb_window_t window, std::uint32_t stamp, std::
     message.data.data32[0] = p.ping;
     message.data.data32[1] = stamp;
     message.data.data32[2] = window;
-    xcb_send_event(p.connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(p.connection);
+    // A window that is gone answers nothing: said at once, not after the whole wait.
+    if (xcb_generic_error_t* error = xcb_request_check(
+            p.connection, xcb_send_event_checked(p.connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message)))) {
+        std::free(error);
+        std::fprintf(stderr, "no window %#x to ping\n", window);
+        return false;
+    }
     pollfd watched{xcb_get_file_descriptor(p.connection), POLLIN, 0};
     for (;;) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(p.connection)) {

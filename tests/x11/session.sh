@@ -540,9 +540,11 @@ x11_save_doc_then_close() {
     [ "$PARAMORA_EXIT" = 0 ] || x11_fail "exit code $PARAMORA_EXIT"
 }
 
-# Saves a PNG of the whole screen to the file once the screen has stopped changing: a busy machine
-# can take seconds over a repaint, so it waits as long as any other wait.
+# Saves a PNG of the whole screen to the file once the program has caught up with what it was sent
+# and the screen has stopped changing: a busy machine can take seconds over a repaint, so it waits
+# as long as any other wait.
 x11_grab() {
+    x11_program_caught_up
     import -window root "$1"
     wait_for "$x11_patience" x11_screen_same_as "$1" || x11_fail "the screen did not stop changing"
     rm -f "$1.next.png"
