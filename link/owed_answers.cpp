@@ -225,12 +225,14 @@ void OwedAnswers::frameSent(std::int64_t nowUs, std::optional<std::int64_t> goin
     else
         frame.latestUs = std::max(nowUs, frames.empty() ? nowUs : frames.back().latestUs + replyUs) + answerUs;
     // Far-late devices answer within the whole wait, however prompt this one has been. One that let
-    // two whole waits pass in silence is given a time-out past its attempts.
-    frame.deadlineUs = std::max(nowUs + timeOutUs, frame.latestUs);
+    // two whole waits pass in silence is given a time-out past its attempts, or its own answer time
+    // where that is longer: not the answer times of frames it would take in turn before this one,
+    // for had it woken it would have answered the first of them meanwhile.
     if (silentWaits < 2)
-        frame.deadlineUs = std::max(frame.deadlineUs, (frames.empty() ? nowUs : frames.front().sentUs) + wholeWaitUs());
+        frame.deadlineUs = std::max({nowUs + timeOutUs, frame.latestUs,
+                                     (frames.empty() ? nowUs : frames.front().sentUs) + wholeWaitUs()});
     else
-        frame.deadlineUs = std::max(frame.deadlineUs, nowUs + 2 * timeOutUs);
+        frame.deadlineUs = nowUs + std::max(2 * timeOutUs, answerUs);
     frames.push_back(frame);
     frameBeforeLastUs = lastFrameUs;
     lastFrameUs = nowUs;

@@ -40,8 +40,8 @@
 // | a frame's latest answer         | max(sent, latest(frame before) + r) + answer time; nothing   |
 // |                                 | known: first frame + answer time. Fixed when sent            |
 // | a frame's deadline              | max(sent + W, latest, first frame + whole wait); after two   |
-// |                                 | silent whole waits, max(sent + W, latest, sent + 2W). Fixed   |
-// |                                 | when sent                                                    |
+// |                                 | silent whole waits, sent + max(2W, answer time). Fixed when  |
+// |                                 | sent                                                         |
 // | an answer given up on may come  | until first frame + max(whole wait, 2 * longest), and while  |
 // |                                 | the device keeps talking: until a reply in doubt is taken    |
 // |                                 | for it, one is confirmed by the line's quiet, or, past that  |

@@ -19,7 +19,9 @@ x11_start
 # The check holds that quiet to a time-out, or to three times the answer at Connect and 25 ms
 # where that is longer: a busy machine may hold the device's answer up (it runs in the program's
 # process), and the program then rightly plans the quiet longer. Read once at the device's usual
-# pace (some 11 ms at Connect) and once with a slow answer at Connect (90 ms late).
+# pace (some 11 ms at Connect), once with a slow answer at Connect (90 ms late) and once with one
+# slower than the time-out (115 ms late): however slow its answer at Connect, a device taken for
+# silent is given a time-out past each row's attempts.
 read_silent_rows() {
     export PARAMORA_DEVICE_DELAY_MS=$1
     rm -f Paramora.log
@@ -76,4 +78,5 @@ since_click_ms() { echo $((($(date +%s%N) - clicked) / 1000000)); }
 
 read_silent_rows 10
 read_silent_rows 90
+read_silent_rows 115
 echo "PASS"
