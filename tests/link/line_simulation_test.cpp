@@ -575,35 +575,41 @@ TEST_F(LineSimulation, AQuickCopyInTheWaitOfAReadWhoseFrameIsLostIsNeverShown)
 }
 
 // A device that answered once, at any pace from prompt to past a time-out (its answer time then
-// short of two) and one request at a time or not, and then fell silent, read on a machine that
-// wakes the program on time or late, and once stops it in a row's wait past its attempts and
-// beyond that wait's end. Once two rows have shown the device silent, each row's wait past its
-// attempts is planned to a time-out at most, and the trace says so beside how long the wait really
-// took (the stop shows in that); what a row's waits ran past their plan is no more than the machine
-// took from the program in that row (on time, the stop alone).
+// short of two) and one request at a time or not, and then fell silent, read with 1 to 3 attempts
+// on a machine that wakes the program on time or late, and once stops it in a row's wait past its
+// attempts and beyond that wait's end. Once two rows have shown the device silent, each row's wait
+// past its attempts is planned to a time-out at most, and the trace says so beside how long the
+// wait really took (the stop shows in that); what a row's waits ran past their plan is no more than
+// the machine took from the program in that row (on time, the stop alone).
 TEST_F(LineSimulation, ASilentDevicesWaitsAreTracedAsPlannedBesideWhatTheMachineMadeOfThem)
 {
     constexpr int rows = 26, stoppedRow = 12, shownSilentAfter = 3;
     constexpr std::int64_t stopUs = 90'000;
-    const std::int64_t firstAnswerUs[] = {10'000, 60'000, 95'000, 105'000, 115'000, 125'000};
+    std::vector<Script> scripts;
+    for (int attempts : {1, 2, 3})
+        for (std::int64_t firstAnswerUs : {10'000, 60'000, 95'000, 105'000, 115'000, 125'000})
+            for (bool oneAtATime : {false, true})
+                for (bool punctual : {false, true}) {
+                    Script& s = scripts.emplace_back();
+                    s.seed = scripts.size();
+                    s.line.seed = s.seed;
+                    s.line.punctualMachine = punctual;
+                    s.line.latencyUs = firstAnswerUs;
+                    s.line.oneAtATime = oneAtATime;
+                    s.attempts = attempts;
+                }
     int failing = 0;
     std::ostringstream shown;
-    for (int n = 0; n < 48; ++n) {
-        Script s;
-        s.seed = static_cast<std::uint64_t>(1 + n / 2);
-        s.line.seed = s.seed;
-        s.line.punctualMachine = n % 2 == 0;
-        s.line.latencyUs = firstAnswerUs[n / 2 % std::size(firstAnswerUs)];
-        s.line.oneAtATime = n / 12 % 2 == 1;
+    for (Script& s : scripts) {
         for (int r = 0; r < rows; ++r) {
             s.rows.push_back({false, static_cast<std::uint16_t>(0x400 + r), 1, {}});
             s.busyUs.push_back(12'000);
             if (r > 0)
                 s.line.silentRegisters.insert(s.rows.back().reg);
         }
-        // The first row's frames until its answer came (a frame each time-out), then three a row: 160 ms
-        // after the stopped row's last frame.
-        const int firstRowFrames = 1 + static_cast<int>(s.line.latencyUs / (s.waitTimerMs * 1000));
+        // The first row's frames until its answer came (a frame each time-out, as many as it has),
+        // then its attempts a row: 160 ms after the stopped row's last frame.
+        const int firstRowFrames = std::min(s.attempts, 1 + static_cast<int>(s.line.latencyUs / (s.waitTimerMs * 1000)));
         const int stoppedFrame = firstRowFrames + (stoppedRow - 1) * s.attempts + s.attempts - 1;
         s.line.anomalies.push_back({.kind = Kind::stop, .frame = stoppedFrame, .amountUs = 160'000, .lengthUs = stopUs});
         SimulatedLine line(s.line);

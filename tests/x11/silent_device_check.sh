@@ -20,8 +20,8 @@ x11_start
 # where that is longer: a busy machine may hold the device's answer up (it runs in the program's
 # process), and the program then rightly plans the quiet longer. Read once at the device's usual
 # pace (some 11 ms at Connect), once with a slow answer at Connect (90 ms late) and once with one
-# slower than the time-out (115 ms late): however slow its answer at Connect, a device taken for
-# silent is given a time-out past each row's attempts.
+# slower than the time-out (115 ms late): a device taken for silent is given a time-out past each
+# row's attempts, whatever the pace of answers it would owe one after another.
 read_silent_rows() {
     export PARAMORA_DEVICE_DELAY_MS=$1
     rm -f Paramora.log
