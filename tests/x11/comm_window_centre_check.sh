@@ -21,10 +21,10 @@ for state in 0 16777216; do
     x11_write_settings "State = $state" "Width = 960" "Height = 640" "Splitter = 235"
     x11_start_program
     # The window manager may still be placing a maximised window; its frame tells when it is done.
-    x11_wait_until "the Main Window has no frame" test -n "$(xprop -id "$MAIN_WINDOW" _NET_FRAME_EXTENTS | grep '=')"
+    x11_wait_managed "$MAIN_WINDOW" "the Main Window"
     x11_menu 1 Return  # Connection, settings
     comm=$(x11_wait_window "^Настройки подключения$")
-    x11_wait_until "the Comm Window has no frame" test -n "$(xprop -id "$comm" _NET_FRAME_EXTENTS | grep '=')"
+    x11_wait_managed "$comm" "the Comm Window"
     x11_screenshot "comm-centre-$state"
     outer_centre "$MAIN_WINDOW"
     main_x=$CX main_y=$CY main_inner_top=$INNER_TOP

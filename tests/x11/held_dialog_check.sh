@@ -100,7 +100,8 @@ for state in "${x11_give_states[@]}"; do
     x11_wait_gone "^Настройки подключения$"
 
     x11_give_input "$state" about_terms
-    x11_wait_until "$state: the About Window did not show its terms (its height is $(about_height))" about_is_tall
+    wait_for "$x11_patience" about_is_tall ||
+        x11_fail "$state: the About Window did not show its terms (its height is $(about_height))"
     x11_screenshot "held_dialog_about_$state"
     x11_close_by_manager "$(x11_wait_window "^О программе$")"
     x11_wait_gone "^О программе$"

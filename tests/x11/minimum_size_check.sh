@@ -4,6 +4,7 @@ source "$(dirname "$0")/session.sh"
 x11_require
 x11_start
 x11_start_program
+x11_wait_managed "$MAIN_WINDOW" "the Main Window"
 
 # Drag the frame's bottom-right corner far up and to the left: the first move starts the drag, the
 # second resizes. A window manager a busy machine leaves waiting reads the press, the moves and the

@@ -15,6 +15,7 @@ x11_start
 # $1 window, $2 what it is: framed with a title bar, closable, neither minimisable nor maximisable.
 expect_owned_buttons() {
     local actions l r t b
+    x11_wait_managed "$1" "$2"
     actions=" $(x11_allowed_actions "$1") "
     read -r l r t b <<<"$(x11_frame "$1")"
     x11_screenshot "buttons-$2"
@@ -56,6 +57,7 @@ MAIN_WINDOW=$(x11_wait_window "Paramora")
 x11_end_program
 rm -f Paramora.ini Paramora.log
 x11_start_program
+x11_wait_managed "$MAIN_WINDOW" "the Main Window"
 
 actions=" $(x11_allowed_actions "$MAIN_WINDOW") "
 [[ "$actions" == *" MINIMIZE "* && "$actions" == *" MAXIMIZE_VERT "* ]] ||

@@ -341,6 +341,21 @@ x11_allowed_actions() {
     xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | sed 's/^[^=]*= *//; s/_NET_WM_ACTION_//g; s/,//g'
 }
 
+# Waits up to a minute until the window manager has framed window $1 and said what it allows for it,
+# then until it has handled all it was sent before: a window can be on the screen a moment before
+# its manager has set either (kwin on a busy machine), and what it sets first is not always all.
+# $2 names the window in the failure.
+x11_wait_managed() {
+    [ "$X11_WM" != none ] || return 0
+    wait_for "$x11_patience" x11_managed "$1" ||
+        x11_fail "the window manager never framed $2 or said what it allows for it (frame $(x11_frame "$1"); actions: $(x11_allowed_actions "$1"))"
+    x11_wm_sync
+}
+x11_managed() {
+    xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q = &&
+        xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep -q =
+}
+
 # True under window managers that take the minimise and maximise boxes away where the program's
 # Motif hints ask (metacity, marco, xfwm4). Openbox reads no buttons from them: it offers minimise on
 # every dialog and utility window and maximise on every one that can be resized, as kwin does.

@@ -45,7 +45,7 @@ x11_wait_until "the device did not open side B" grep -q '^ready$' "$X11_DIR/devi
 x11_start_program
 x11_menu 1 Return  # Connection, settings
 comm=$(x11_wait_window "^Настройки подключения$")
-x11_wait_until "the Comm Window has no frame" test -n "$(xprop -id "$comm" _NET_FRAME_EXTENTS | grep '=')"
+x11_wait_managed "$comm" "the Comm Window"
 # The port list, opened for the eye; then the entry after the first is the refresh entry, so the
 # list holds one port.
 xdotool mousemove --window "$comm" 143 50 click 1
