@@ -470,16 +470,22 @@ void OwedAnswers::learnFromOwn(const ReplyTime& time)
     // Answered in turn, with nothing but the request's own frames before it: the device answers at
     // least as quickly as that answer took, where it waited its turn, or however long the program
     // took to see it. One that may be a copy, once nothing said otherwise.
-    if (frame.onlyOwnBefore && !doubt && &frame == &frames[static_cast<std::size_t>(replies)] && learned != Learned::Alone) {
-        const QuickBound bound{learned == Learned::Queued ? queuedUs.back() : time.heardUs - frame.goingUs, aloneLearned};
-        if (!mayBeCopy)
-            quickBounds.push_back(bound);
-        else if (!boundUnconfirmed || bound.tookUs < boundUnconfirmed->tookUs)
-            boundUnconfirmed = bound;
-    }
+    if (frame.onlyOwnBefore && !doubt && &frame == &frames[static_cast<std::size_t>(replies)])
+        boundQuickness(frame, time, learned, mayBeCopy);
     // A device answers in turn: having answered this request, it is done with what it was asked
     // before. Only an answer still in its wait may come.
     std::erase_if(givenUpFrames, [&](const Frame& givenUpFrame) { return givenUpFrame.deadlineUs <= time.heardUs; });
+}
+
+void OwedAnswers::boundQuickness(const Frame& frame, const ReplyTime& time, Learned learned, bool mayBeCopy)
+{
+    if (learned == Learned::Alone)
+        return;
+    const QuickBound bound{learned == Learned::Queued ? queuedUs.back() : time.heardUs - frame.goingUs, aloneLearned};
+    if (!mayBeCopy)
+        quickBounds.push_back(bound);
+    else if (!boundUnconfirmed || bound.tookUs < boundUnconfirmed->tookUs)
+        boundUnconfirmed = bound;
 }
 
 bool OwedAnswers::learnFromGivenUp(const ReplyTime& time)
@@ -607,11 +613,14 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
             const std::int64_t tookUs = time.heardUs - givenUpFrame.sentUs;
             untilUs = std::max(untilUs, std::max(frames.back().sentUs, time.heardUs) + mayTakeUs(tookUs));
         }
+        const std::size_t answered = frameItAnswers(time);
+        pendingBounds = !doubt && !backToBack && !givenUpMayCome(time.afterUs) &&
+                        answered == static_cast<std::size_t>(replies) && frames[answered].onlyOwnBefore;
         beginDoubt(time.heardUs);
         pending = true;
         confirmUntilUs = untilUs;
         pendingTime = time;
-        pendingFrame = frames[frameItAnswers(time)];
+        pendingFrame = frames[answered];
         pendingReplyBeforeUs = replyBeforeUs;
         return {Pairing::OwnOnceQuiet, count(time, replyForm)};
     }
@@ -637,7 +646,10 @@ void OwedAnswers::quietConfirmed()
     if (pending) {
         if (pendingFrame.sentUs >= 0) {
             replyBeforeUs = pendingReplyBeforeUs;
-            learn(pendingFrame, pendingTime);
+            const Learned learned = learn(pendingFrame, pendingTime);
+            if (pendingBounds)
+                boundQuickness(pendingFrame, pendingTime, learned,
+                               asksRead && soonerThanAnyTaken(pendingTime.heardUs - pendingFrame.sentUs));
         }
         ownAnswerTaken(firstReply);
     }
@@ -724,6 +736,9 @@ void OwedAnswers::takenAnswerDropped()
 {
     doneWithUnheard();
     takenMayBeEarlier = false;
+    // Not the read's answer: it shows nothing of how quick the device is.
+    quickUnconfirmed = false;
+    boundUnconfirmed.reset();
 }
 
 bool OwedAnswers::readLateAfter(const ReplyTime& time, std::int64_t frameUs) const

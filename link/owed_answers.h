@@ -19,8 +19,9 @@
 //   quick  = the quickest, or where quicker the quickest bound since the oldest of them from an
 //            answer taken in turn with nothing but its request's frames before it: a later
 //            attempt's answer (it took no less than the device's latency, whether it waited its
-//            turn or not), or one the program could not time, from its frame's last sight going out.
-//            A read's reply that may be a copy (rule 3) gives its bound only once it counts
+//            turn or not), or one the program could not time, from its frame's last sight going out
+//            (taken at once, or once the line's quiet bore it out). A read's reply that may be a
+//            copy (rule 3) gives its bound only once it counts, and none where it is not taken
 //   slow   = the slowest, or the slowest queued where slower
 //   spread = max((slowest - quick) * (n + 1) / (n - 1), slowest * 2 / (n + 2)), of the n alone
 //            (n answers cover about (n - 1) / (n + 1) of a device's swing, and say little at all)
@@ -328,6 +329,8 @@ private:
     // Whether it came in the time the next owed frame's own answer is due, by the pace known.
     bool inOwnTime(const ReplyTime& time) const;
     void learnFromOwn(const ReplyTime& time);
+    // An answer taken in turn that taught no pace still shows the device answers at least that soon.
+    void boundQuickness(const Frame& frame, const ReplyTime& time, Learned learned, bool mayBeCopy);
     // A reply heard in doubt may be an answer given up on: it shows how long the device took. True
     // where it was taken for one.
     bool learnFromGivenUp(const ReplyTime& time);
@@ -443,6 +446,9 @@ private:
     bool pending = false;
     std::int64_t confirmUntilUs = 0;
     Frame pendingFrame;  // the one it answers, where it was the request's first
+    // It waits only for its time being unsure: the first answer to its request, nothing in doubt
+    // before it. Once the quiet bears it out, it shows how soon the device answers.
+    bool pendingBounds = false;
     ReplyTime pendingTime;
     std::int64_t pendingReplyBeforeUs = -1;
 

@@ -196,6 +196,21 @@ TEST_F(OwedAnswersTest, AnAnswerTheProgramCouldNotTimeShowsTheDeviceAtLeastThatQ
     EXPECT_EQ(oneFrame(200), Pairing::Own);
 }
 
+// Read too late to be timed, a reply that may have come before the soonest answer waits for the
+// line's quiet; borne out by it, it still shows the device answers that soon (from when its frame
+// was last seen going out), once the next request goes out with nothing said otherwise: an answer
+// that quick is then the device's own, not a reply in doubt.
+TEST_F(OwedAnswersTest, AnAnswerReadTooLateToTimeShowsOnceBorneOutThatTheDeviceIsThatQuick)
+{
+    learnPace(8, 500);
+    const std::int64_t soonestBeforeUs = line.soonestAnswerUs();
+    ASSERT_GT(soonestBeforeUs, ms(380));
+    readLate = true;
+    ASSERT_EQ(oneFrame(soonestBeforeUs / 1000 + 30), Pairing::OwnOnceQuiet);
+    readLate = false;
+    EXPECT_EQ(oneFrame(soonestBeforeUs / 1000 - 10), Pairing::Own);
+}
+
 TEST_F(OwedAnswersTest, OneOddAnswerNeverSetsThePaceTwoDo)
 {
     struct Case {
