@@ -461,7 +461,8 @@ std::size_t OwedAnswers::frameItAnswers(const ReplyTime& time) const
 
 void OwedAnswers::learnFromOwn(const ReplyTime& time)
 {
-    const Frame& frame = frames[frameItAnswers(time)];
+    const std::size_t answered = frameItAnswers(time);
+    const Frame& frame = frames[answered];
     // A read's reply that may be a copy stands as an answer taken only once nothing said otherwise.
     const bool mayBeCopy = asksRead && soonerThanAnyTaken(time.heardUs - frame.sentUs);
     const Learned learned = learn(frame, time, !mayBeCopy);
@@ -470,11 +471,16 @@ void OwedAnswers::learnFromOwn(const ReplyTime& time)
     // Answered in turn, with nothing but the request's own frames before it: the device answers at
     // least as quickly as that answer took, where it waited its turn, or however long the program
     // took to see it. One that may be a copy, once nothing said otherwise.
-    if (frame.onlyOwnBefore && !doubt && &frame == &frames[static_cast<std::size_t>(replies)])
+    if (answeredInTurn(answered))
         boundQuickness(frame, time, learned, mayBeCopy);
     // A device answers in turn: having answered this request, it is done with what it was asked
     // before. Only an answer still in its wait may come.
     std::erase_if(givenUpFrames, [&](const Frame& givenUpFrame) { return givenUpFrame.deadlineUs <= time.heardUs; });
+}
+
+bool OwedAnswers::answeredInTurn(std::size_t frame) const
+{
+    return frame == static_cast<std::size_t>(replies) && frames[frame].onlyOwnBefore && !doubt;
 }
 
 void OwedAnswers::boundQuickness(const Frame& frame, const ReplyTime& time, Learned learned, bool mayBeCopy)
@@ -614,8 +620,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
             untilUs = std::max(untilUs, std::max(frames.back().sentUs, time.heardUs) + mayTakeUs(tookUs));
         }
         const std::size_t answered = frameItAnswers(time);
-        pendingBounds = !doubt && !backToBack && !givenUpMayCome(time.afterUs) &&
-                        answered == static_cast<std::size_t>(replies) && frames[answered].onlyOwnBefore;
+        pendingBounds = answeredInTurn(answered) && !backToBack && !givenUpMayCome(time.afterUs);
         beginDoubt(time.heardUs);
         pending = true;
         confirmUntilUs = untilUs;

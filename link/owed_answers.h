@@ -329,6 +329,9 @@ private:
     // Whether it came in the time the next owed frame's own answer is due, by the pace known.
     bool inOwnTime(const ReplyTime& time) const;
     void learnFromOwn(const ReplyTime& time);
+    // Whether a reply to frame `frame` answers it in turn: the next one owed, with nothing but the
+    // request's own frames before it and nothing in doubt.
+    bool answeredInTurn(std::size_t frame) const;
     // An answer taken in turn that taught no pace still shows the device answers at least that soon.
     void boundQuickness(const Frame& frame, const ReplyTime& time, Learned learned, bool mayBeCopy);
     // A reply heard in doubt may be an answer given up on: it shows how long the device took. True
