@@ -761,16 +761,22 @@ void OwedAnswers::weighUnheard(std::int64_t tookUs, std::int64_t cameUs, const R
     // was asked before. A read's reply may still be the oldest one's answer, and the read's own
     // follows it as late as the device answered lately (the odd answer left out of its pace too: a
     // device that slowed shows it first), or as long as the device may have worked on that one: from
-    // when it went out (or the reply before came) until now, where that is within the time an answer
-    // given up on is awaited, and up to eight times what its longest recent answer, or this one, may take.
+    // when it went out (or the reply before came) until now, up to eight times what its longest
+    // recent answer, or this one, may take. Past the time an answer given up on is awaited, only where
+    // this is the first reply since that frame (a device silent all that while may have been working
+    // on it; one that answered since and then fell quiet that long was done) and the hold outlasts
+    // it: a hold that ends before the read's own answer would only move that answer to look timely
+    // after the next frame, where unheld it comes late and shows itself.
     if (tookUs <= mayTakeUs(aloneTakesUs) && !readLateAfter(time, cameUs - tookUs)) {
         if (form.hasEcho) {
             doneWithUnheard();
             return;
         }
         const std::int64_t workedUs = cameUs - std::max(oldestUnheardSentUs, replyBeforeUs);
-        const std::int64_t followsUs =
-            workedUs > givenUpMayTakeUs() ? 0 : std::min(workedUs, lateOwnWaitUs(std::max(longestWhenHeardUs, tookUs)));
+        const std::int64_t longestOwnUs = lateOwnWaitUs(std::max(longestWhenHeardUs, tookUs));
+        const bool firstSinceUnheard = replyBeforeUs < oldestUnheardSentUs;
+        const bool mayFollow = workedUs <= givenUpMayTakeUs() || (firstSinceUnheard && mayTakeUs(longestOwnUs) >= workedUs);
+        const std::int64_t followsUs = mayFollow ? std::min(workedUs, longestOwnUs) : 0;
         backlogTookUs = std::max({answerWhenHeardUs, aloneLongestWhenHeardUs, followsUs});
         return;
     }

@@ -83,9 +83,10 @@
 // |                                 | last word and the quiet before asking. A read's reply in its  |
 // |                                 | own time, that took t' after its frame: t = the longest of    |
 // |                                 | the answer time, the slowest of the last 8 alone (an odd one  |
-// |                                 | included) and, where within max(whole wait, 2 * longest),     |
-// |                                 | w = when it came - max(oldest such frame, reply before), at   |
-// |                                 | most 8 * mayTake(max(longest, t'))                            |
+// |                                 | included) and w = when it came - max(oldest such frame, reply |
+// |                                 | before), at most 8 * mayTake(max(longest, t')); past          |
+// |                                 | max(whole wait, 2 * longest) only where it is the first reply |
+// |                                 | since that frame and mayTake(that most) >= w                  |
 //
 // The rule.
 // 1. Form. A reply of the request's function (or its exception), and for a write the echo of its
@@ -148,7 +149,8 @@
 //    its own time may still be the oldest one's answer, come as late as the read's own would have:
 //    the read's own then follows it, as late as the device answered lately (an odd slow answer left
 //    out of its pace too), or as long as the device may have worked on that oldest one (from when it
-//    went out, or the reply before came, until this reply; while such an answer is still awaited),
+//    went out, or the reply before came, until this reply; while such an answer is still awaited, or
+//    however long ago where the device has said nothing since: it may have worked on it all along),
 //    and the line is held after it as long as that may take.
 //    The line quiet through a hold shows the device done with them. A read's reply taken that late
 //    stands only where another reply follows it in the hold, or where it came no later after the

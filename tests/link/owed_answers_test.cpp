@@ -817,25 +817,52 @@ TEST_F(OwedAnswersTest, AReadAnsweredInItsOwnTimeAfterAFrameLeftUnansweredListen
         learnPace(7, 100);
         ASSERT_NE(oneFrame(slowAnswerBefore ? 700 : 100), Pairing::Doubtful);
         ASSERT_LT(line.answerTimeUs(), ms(300));
-        unanswered(400);
-        const std::int64_t heardUs = answeredAfter100Ms();
+        // Asked soon after: the device may have worked on that frame only as long.
+        const std::int64_t unansweredUs = unanswered(400, true);
+        const std::int64_t heardUs = answeredAfter100Ms(readForm, readReply(), unansweredUs + ms(400));
         EXPECT_EQ(line.lineFreeUs() >= heardUs + OwedAnswers::mayTakeUs(ms(700)), slowAnswerBefore);
     }
 }
 
 // One request at a time, the device may have worked on a frame left unanswered until that read's
 // reply came, from when the frame went out (or the reply before it came, where later): the read's
-// own answer then follows as late, and the read listens that long. Not once an answer given up on is
-// no longer awaited: a device that took that long is done with it.
+// own answer then follows as late, up to eight times what its longest answer may take, and the read
+// listens that long. Past the time an answer given up on is awaited, only where the device has said
+// nothing since that frame (it may have been working on it all along: a device taking one request at
+// a time, 239 ms quick, then 1 s and 3.5 s late on one frame, answered every read two frames behind),
+// and where the read can listen that long: its own answer, come after a shorter wait, would look
+// timely after the next frame. One that answered a later attempt since and then fell quiet that long
+// was done with it.
 TEST_F(OwedAnswersTest, AReadAnsweredInItsOwnTimeAfterAFrameLeftUnansweredListensAsLongAsTheDeviceMayHaveWorkedOnIt)
 {
-    for (const bool soonAfter : {true, false}) {
-        SCOPED_TRACE(soonAfter ? "asked 500 ms after that frame" : "asked 5 s after it");
+    struct Case {
+        const char* what;
+        std::int64_t askedAfterMs;
+        bool answeredSince;
+        std::int64_t listensAtLeastMs, listensUnderMs;
+    };
+    for (const Case& c : {Case{"asked 500 ms after that frame", 500, false, 600, 100'000},
+                          Case{"asked 1.5 s after it, nothing heard since", 1'500, false, 1'000, 100'000},
+                          Case{"asked 5 s after it, longer than the read could listen", 5'000, false, 0, 600},
+                          Case{"asked 5 s after it, a later attempt answered since", 5'000, true, 0, 600}}) {
+        SCOPED_TRACE(c.what);
         line.forget();
         learnPace(8, 100);
-        const std::int64_t unansweredUs = unanswered(400, true);
-        const std::int64_t heardUs = answeredAfter100Ms(readForm, readReply(), unansweredUs + ms(soonAfter ? 500 : 5'000));
-        EXPECT_EQ(line.lineFreeUs() >= heardUs + OwedAnswers::mayTakeUs(heardUs - unansweredUs), soonAfter);
+        std::int64_t unansweredUs = 0;
+        if (c.answeredSince) {
+            // Its first attempt unanswered, its second answered in the device's time.
+            unansweredUs = nextFrameUs();
+            line.ask(unansweredUs, readForm, 400, 2, 0);
+            line.frameSent(unansweredUs);
+            line.frameSent(unansweredUs + ms(400));
+            ASSERT_EQ(line.noteReply(live(unansweredUs + ms(500)), readReply()).pairing, Pairing::Own);
+            line.attemptsEnded(unansweredUs + ms(500));
+        } else {
+            unansweredUs = unanswered(400, true);
+        }
+        const std::int64_t heardUs = answeredAfter100Ms(readForm, readReply(), unansweredUs + ms(c.askedAfterMs));
+        EXPECT_GE(line.lineFreeUs(), heardUs + OwedAnswers::mayTakeUs(ms(c.listensAtLeastMs)));
+        EXPECT_LT(line.lineFreeUs(), heardUs + OwedAnswers::mayTakeUs(ms(c.listensUnderMs)));
     }
 }
 
