@@ -198,6 +198,7 @@ void OwedAnswers::ask(std::int64_t nowUs, const QuestionForm& asked, std::int32_
     leaveUnheard(nowUs);
     forgetFrames();
     quickInDoubt.reset();
+    tooSoonBefore.reset();
     timeOutUs = std::int64_t{waitTimerMs} * 1000;
     attempts = std::max(attemptCount, 1);
     replyUs = std::max<std::int64_t>(replyTakesUs, 0);
@@ -355,9 +356,12 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
         // to the same question says what this one's own would.
         const bool timedFromItsFrame =
             answered.sentUs - answered.goingUs <= ReplyTime::liveWithinUs && time.listenedSinceUs <= answered.sentUs;
-        const bool saysWhatAnotherSaid = std::any_of(recentReplies.begin(), recentReplies.end(), [&](const RecentReply& r) {
-            return !sameQuestion(r.asked, form) && sameAnswer(r.reply, replyForm);
-        });
+        // Asked again, saying what its frame got too soon before, it bears that reply out.
+        const bool bearsOutItsOwnBefore = tooSoonBefore && sameAnswer(*tooSoonBefore, replyForm);
+        const bool saysWhatAnotherSaid =
+            !bearsOutItsOwnBefore && std::any_of(recentReplies.begin(), recentReplies.end(), [&](const RecentReply& r) {
+                return !sameQuestion(r.asked, form) && sameAnswer(r.reply, replyForm);
+            });
         copyLikely = copyLikely || (timedFromItsFrame && saysWhatAnotherSaid);
         // Should its own never follow, it was most likely a copy of a reply whose frame was lost.
         takenMayBeEarlier = takenMayBeEarlier || (asksRead && copyLikely);
@@ -597,9 +601,12 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     // Sooner than the device answers: in doubt, but it still shows how soon the device may answer
     // now (it may have got quicker: once it has so answered twice, that is its pace).
     if (fit == Fit::No) {
-        if (counted == 0 && learn(frames.front(), time, false, true) == Learned::Alone) {
-            quickInDoubt = replyForm;
-            quickInDoubtLearned = aloneLearned;
+        if (counted == 0) {
+            tooSoonBefore = replyForm;
+            if (learn(frames.front(), time, false, true) == Learned::Alone) {
+                quickInDoubt = replyForm;
+                quickInDoubtLearned = aloneLearned;
+            }
         }
         return inDoubt(Pairing::Doubtful);
     }
@@ -739,6 +746,8 @@ void OwedAnswers::doneWithUnheard()
 
 void OwedAnswers::takenAnswerDropped()
 {
+    if (copyLikely)
+        tooSoonBefore = firstReply;
     doneWithUnheard();
     takenMayBeEarlier = false;
     // Not the read's answer: it shows nothing of how quick the device is.

@@ -109,7 +109,10 @@
 //    shorter than before it, never shortens that wait; one that is also surely quicker than any
 //    recent answer, and another question's, is most likely a copy, and the read's own, from a device
 //    that may have slowed just then, is awaited as long as its time-out lets the device take; should
-//    nothing follow (its frame lost), the read is asked again rather than shown the copy. A reply
+//    nothing follow (its frame lost), the read is asked again rather than shown the copy. Asked
+//    again on the line waited quiet, a reply that says what the reply so dropped said, or what one
+//    left in doubt for coming sooner than the device answers said, is no copy of another's: a copy
+//    follows its original, not each frame, and a device that got quicker says the same again. A reply
 //    later than the pace allows may be an earlier frame's late answer, or the device may have got
 //    that slow, and be slowing further: the read's own may then follow it, or come several times as
 //    late (within the whole wait; a reply a few ms late for a busy machine costs a wait its size).
@@ -389,6 +392,11 @@ private:
     std::int64_t answerBeforeQuickUs = 0;
     // One such said just what a recent request's reply said: a copy of it, most likely.
     bool copyLikely = false;
+    // What the request's frame was answered with before it was asked again, where that reply was
+    // dropped as most likely a copy or left in doubt for coming sooner than the device answers: the
+    // same reply once more, on the line waited quiet since, is its answer (a copy follows its
+    // original, not each frame; a device that got quicker says the same again).
+    std::optional<ReplyForm> tooSoonBefore;
     ReplyForm firstReply;
     bool attemptsOver = false;
     bool givenUp = false;  // its frames still unanswered are given up on

@@ -648,6 +648,59 @@ TEST_F(OwedAnswersTest, AReadTakingAQuickReplyThatSaysWhatARecentOneSaidWaitsOut
     }
 }
 
+// A read whose reply came too soon, dropped as most likely a copy (quicker than any answer taken and
+// saying what another question's recent reply said, nothing following it) or left in doubt (sooner
+// than the device answers), is asked again on the line waited quiet: a reply saying the same once
+// more, quicker than any answer taken, is its own, with no wait for another (a copy follows its
+// original, not each frame; a device that got quicker says the same again). One saying what another
+// recent reply said, not what the read's first reply said, is still most likely a copy.
+TEST_F(OwedAnswersTest, AReadAskedAgainAfterAReplyTooSoonTakesTheSameReplyAsItsOwn)
+{
+    const QuestionForm anotherRead{3, false, 0x10, 1};
+    const QuestionForm thirdRead{3, false, 0x20, 1};
+    constexpr std::int32_t timeOutMs = 400;
+    struct Case {
+        const char* name;
+        std::int64_t firstTookMs;  // its reply, saying 1: taken and dropped, or sooner than the device answers
+        std::int64_t againTookMs;
+        std::uint32_t againSays;
+        bool waitsOutTimeOut;
+    };
+    const Case cases[] = {
+        {"dropped as a copy, the same reply again", 140, 140, 1, false},
+        {"dropped as a copy, then what another recent reply said", 140, 140, 3, true},
+        {"in doubt for its quickness, the same reply again", 10, 120, 1, false},
+        {"in doubt for its quickness, then what another recent reply said", 10, 120, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.forget();
+        for (std::int64_t tookMs : {160, 190, 170, 180, 155, 175, 165})
+            ASSERT_EQ(oneFrame(tookMs), Pairing::Own);
+        ASSERT_EQ(oneFrame(185, thirdRead, readReply(3)), Pairing::Own);
+        std::int64_t sentUs = nextFrameUs();
+        line.ask(sentUs, anotherRead, timeOutMs, 1, 0);
+        line.frameSent(sentUs);
+        const Pairing first = line.noteReply(live(sentUs + ms(c.firstTookMs)), readReply(1)).pairing;
+        if (first == Pairing::Own) {
+            line.attemptsEnded(sentUs + ms(c.firstTookMs));
+            ASSERT_TRUE(line.takenMayBeEarlierAnswer());
+            line.takenAnswerDropped();
+        } else {
+            ASSERT_EQ(first, Pairing::Doubtful);
+        }
+        line.resynchronised();
+
+        sentUs += ms(1000);
+        line.frameSent(sentUs);
+        const std::int64_t heardUs = sentUs + ms(c.againTookMs);
+        ASSERT_EQ(line.noteReply(live(heardUs), readReply(c.againSays)).pairing, Pairing::Own);
+        line.attemptsEnded(heardUs);
+        EXPECT_EQ(line.lineFreeUs() >= sentUs + ms(timeOutMs), c.waitsOutTimeOut);
+        EXPECT_EQ(line.takenMayBeEarlierAnswer(), c.waitsOutTimeOut);
+    }
+}
+
 // A reply taken later than any answer at the pace known when it came may be an earlier frame's, or
 // the device got that slow and may slow further: the read's own answer is awaited several times as
 // long as the reply took (within its whole wait), and after that reply as long as it took. A reply a

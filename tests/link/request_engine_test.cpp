@@ -559,6 +559,36 @@ TEST_F(RequestEngine, APromptDeviceWithSilentRegistersAnswersEachOfItsRowsAtOnce
     }
 }
 
+// A device slower for its first answers than ever after, whose registers say the same (as runs of
+// zeros do): its first prompt answers come sooner than it answered before, saying what the row before
+// said, and may be copies; the row is asked again, and the same answer once more is its own. No row
+// is lost however the machine holds the answers up (a busy one may make a row before the first
+// prompt one pay the same way).
+TEST_F(RequestEngine, ADeviceThatGotQuickerLosesNoRowWhoseValueRepeatsTheRowBefore)
+{
+    waitTimer = 300;
+    openDevicePort();  // nothing known of the device
+    modbusRequest.deviceAddress = 1;
+    modbusRequest.registerTable = 4;
+    modbusRequest.count = 1;
+    constexpr std::uint16_t rows = 4;
+    constexpr std::uint16_t firstPrompt = 2;  // the rows before it are answered 30 ms late
+    for (std::uint16_t r = 0; r < rows; ++r)
+        device.setHoldingRegister(static_cast<std::uint16_t>(0x0040 + r), 7);
+    device.setAnswerDelay(30);
+    for (std::uint16_t r = 0; r < rows; ++r) {
+        SCOPED_TRACE(r);
+        if (r == firstPrompt)
+            device.setAnswerDelay(0);
+        const std::size_t mark = traceLines().size();
+        modbusRequest.startRegister = static_cast<std::uint16_t>(0x0040 + r);
+        modbusRead();
+        const Lines row = traceSince(mark);
+        EXPECT_EQ(modbusRequest.status, statusGood) << ::testing::PrintToString(row);
+        EXPECT_EQ(modbusRequest.values[0], 7);
+    }
+}
+
 // Answers back to back in one burst are the frames they are, and bytes around them noise. Taken
 // while the line was listened to, a second frame is a doubled answer (no device answers two frames
 // at once): the line is waited quiet, and the request asked again unless the first answered it and
