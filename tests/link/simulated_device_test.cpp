@@ -227,14 +227,23 @@ TEST_F(DeviceExchange, ALateDeviceAnswersRequestsInTurn)
         expected.insert(expected.end(), answer.begin(), answer.end());
     }
     const Bytes first = withCrc("01 03 00 00 00 01");
-    const std::int64_t start = sysclock::milliseconds();
     ASSERT_EQ(serial::write(port, first.data(), first.size()), static_cast<int>(first.size()));
     sysclock::sleep(30);
     ASSERT_EQ(serial::write(port, laterTwo.data(), laterTwo.size()), static_cast<int>(laterTwo.size()));
-    for (int answered = 1; answered <= 3; ++answered) {
-        EXPECT_EQ(serial::waitForInput(port, 7 * (answered - 1), 1000), 7 * answered);
-        EXPECT_GE(sysclock::milliseconds() - start, 100 * answered);
+    // Each answer a whole delay after the first request, then after the answer before it, by the
+    // device's own record: a busy machine may let the test look only once two answers are in.
+    ASSERT_TRUE(device.waitForRequests(3, 5000));
+    const auto answered = device.answerTimesByRequest();
+    ASSERT_EQ(answered.size(), 3u);
+    auto before = device.requestTimes().at(0);
+    for (const auto& answer : answered) {
+        ASSERT_TRUE(answer);
+        EXPECT_GE(*answer - before, std::chrono::milliseconds(100));
+        before = *answer;
     }
+    int waiting = 0;
+    for (int more; waiting < static_cast<int>(expected.size()) && (more = serial::waitForInput(port, waiting, 1000)) > waiting;)
+        waiting = more;
     Bytes answers(expected.size());
     ASSERT_EQ(serial::read(port, answers.data(), answers.size()), static_cast<int>(answers.size()));
     EXPECT_EQ(answers, expected);
