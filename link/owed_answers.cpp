@@ -570,8 +570,15 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
         if (doubt || givenUpMayCome(time.afterUs))
             return inDoubt(replyForm.function == form.function ? Pairing::SetAside : Pairing::Doubtful);
         heardInDoubt = true;
-        // Of no request's form: the device's own answer to the frame, wrong as it is.
-        return {Pairing::OtherForm, count(time, replyForm)};
+        // Of no request's form: the device's own answer to the frame, wrong as it is, where it came
+        // in the device's time and the line stays quiet after it as long as the device takes to
+        // answer (at once where nothing shows yet how long that is). A copy of another request's
+        // answer, or another device's, comes as it may: the frame's own answer then follows it.
+        if (!paceKnownWhenHeard)
+            return {Pairing::OtherForm, count(time, replyForm)};
+        if (const Fit fit = fitsNextFrame(time); fit == Fit::Before || fit == Fit::No)
+            return inDoubt(Pairing::Doubtful);
+        return takenOnceQuiet(time, replyForm, false, false);
     }
     // Every attempt asks the same: a whole reply that says otherwise than the first is another
     // request's, or a copy of one.
@@ -613,32 +620,38 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     // Heard back to back after another reply, as the line carried it: a copy of that one, or a
     // device that answers each frame its latency after it. Only the line's quiet tells.
     const bool backToBack = time.heardUs > time.burstUs && time.burstUs - time.afterUs <= ReplyTime::liveWithinUs;
-    if (fit != Fit::Sure || doubt || backToBack || givenUpMayCome(time.afterUs)) {
-        // One request at a time, the next answer comes an answer time after this one has been sent:
-        // by the pace known before the request's first reply taught, which may have been the copy.
-        std::int64_t untilUs = time.heardUs + replyUs + std::max(answerTimeUs(), answerBeforeCountedUs);
-        // Were it the answer given up on, the device now takes as long as that one took: the request's
-        // own answer may come that long after its frame, or after this answer (one request at a time).
-        // Only while its answer may still come by the wait it was given: a frame given up on longer
-        // ago than that may well have been lost.
-        if (givenUpMayCome(time.afterUs) && time.heardUs <= givenUpFrames.front().deadlineUs) {
-            const Frame& givenUpFrame = givenUpFrames.front();
-            const std::int64_t tookUs = time.heardUs - givenUpFrame.sentUs;
-            untilUs = std::max(untilUs, std::max(frames.back().sentUs, time.heardUs) + mayTakeUs(tookUs));
-        }
-        const std::size_t answered = frameItAnswers(time);
-        pendingBounds = answeredInTurn(answered) && !backToBack && !givenUpMayCome(time.afterUs);
-        beginDoubt(time.heardUs);
-        pending = true;
-        confirmUntilUs = untilUs;
-        pendingTime = time;
-        pendingFrame = frames[answered];
-        pendingReplyBeforeUs = replyBeforeUs;
-        return {Pairing::OwnOnceQuiet, count(time, replyForm)};
-    }
+    if (fit != Fit::Sure || doubt || backToBack || givenUpMayCome(time.afterUs))
+        return takenOnceQuiet(time, replyForm, backToBack, true);
     learnFromOwn(time);
     ownAnswerTaken(replyForm);
     return {Pairing::Own, count(time, replyForm)};
+}
+
+NotedReply OwedAnswers::takenOnceQuiet(const ReplyTime& time, const ReplyForm& replyForm, bool backToBack, bool timesTheDevice)
+{
+    // One request at a time, the next answer comes an answer time after this one has been sent:
+    // by the pace known before the request's first reply taught, which may have been the copy.
+    std::int64_t untilUs = time.heardUs + replyUs + std::max(answerTimeUs(), answerBeforeCountedUs);
+    // Were it the answer given up on, the device now takes as long as that one took: the request's
+    // own answer may come that long after its frame, or after this answer (one request at a time).
+    // Only while its answer may still come by the wait it was given: a frame given up on longer
+    // ago than that may well have been lost.
+    if (givenUpMayCome(time.afterUs) && time.heardUs <= givenUpFrames.front().deadlineUs) {
+        const Frame& givenUpFrame = givenUpFrames.front();
+        const std::int64_t tookUs = time.heardUs - givenUpFrame.sentUs;
+        untilUs = std::max(untilUs, std::max(frames.back().sentUs, time.heardUs) + mayTakeUs(tookUs));
+    }
+    const std::size_t answered = frameItAnswers(time);
+    pendingBounds = timesTheDevice && answeredInTurn(answered) && !backToBack && !givenUpMayCome(time.afterUs);
+    beginDoubt(time.heardUs);
+    pending = true;
+    confirmUntilUs = untilUs;
+    pendingTime = time;
+    pendingFrame.reset();
+    if (timesTheDevice)
+        pendingFrame = frames[answered];
+    pendingReplyBeforeUs = replyBeforeUs;
+    return {Pairing::OwnOnceQuiet, count(time, replyForm)};
 }
 
 void OwedAnswers::ownAnswerTaken(const ReplyForm& taken)
@@ -656,12 +669,12 @@ void OwedAnswers::ownAnswerTaken(const ReplyForm& taken)
 void OwedAnswers::quietConfirmed()
 {
     if (pending) {
-        if (pendingFrame.sentUs >= 0) {
+        if (pendingFrame) {
             replyBeforeUs = pendingReplyBeforeUs;
-            const Learned learned = learn(pendingFrame, pendingTime);
+            const Learned learned = learn(*pendingFrame, pendingTime);
             if (pendingBounds)
-                boundQuickness(pendingFrame, pendingTime, learned,
-                               asksRead && soonerThanAnyTaken(pendingTime.heardUs - pendingFrame.sentUs));
+                boundQuickness(*pendingFrame, pendingTime, learned,
+                               asksRead && soonerThanAnyTaken(pendingTime.heardUs - pendingFrame->sentUs));
         }
         ownAnswerTaken(firstReply);
     }

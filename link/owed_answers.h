@@ -92,8 +92,11 @@
 // 1. Form. A reply of the request's function (or its exception), and for a write the echo of its
 //    register and value (or start and count), may be its own. One of an earlier request's form is set
 //    aside, and so is an echo of another register or value while an earlier answer may still come;
-//    one of no request's form is the device's answer, shown as what is wrong with the attempt. Every attempt asks the same: a whole answer that says otherwise than the first is not
-//    the request's.
+//    one of no request's form is the device's answer, shown as what is wrong with the attempt, once
+//    the line has stayed quiet after it as long as the device takes to answer (at once where nothing
+//    shows yet how long that is; sooner than the soonest answer it is in doubt): a copy of another
+//    request's answer is followed by the frame's own. Every attempt asks the same: a whole answer
+//    that says otherwise than the first is not the request's.
 // 2. Time. Replies answer the request's frames in turn: one is the next unanswered frame's only where
 //    it came no sooner after it than the soonest answer (and was not seen while the frame was still
 //    going out). Sooner, it is an earlier frame's answer or a copy, and the line is in doubt. A write's
@@ -215,7 +218,8 @@ struct ReplyTime {
 
 enum class Pairing {
     Own,            // the request's own: taken
-    OwnOnceQuiet,   // the request's own if the line stays quiet after it: the line is in doubt
+    OwnOnceQuiet,   // the device's answer to the request (its own, or of no request's form) if the line
+                    // stays quiet after it: the line is in doubt
     OtherForm,      // of no request's form: the device's answer, whose checks say what is wrong
     SetAside,       // an earlier frame's: read before the request's first frame, or of an earlier request's form
     Doubtful,       // the line must be waited quiet and the request asked again
@@ -327,6 +331,9 @@ private:
     // What a reply taught: nothing, an answer that waited its turn (queued), or one to a frame sent alone.
     enum class Learned { Nothing, Queued, Alone };
     Learned learn(const Frame& frame, const ReplyTime& time, bool taken = true, bool quickerThanPace = false);
+    // The reply waits for the line's quiet before it is taken; `timesTheDevice`: its time then shows
+    // how long the device takes.
+    NotedReply takenOnceQuiet(const ReplyTime& time, const ReplyForm& replyForm, bool backToBack, bool timesTheDevice);
     // Which of the request's owed frames a reply taken as its own answers (its index): the first
     // whose answer it can be by the pace known, else the first owed whose deadline had not passed
     // before the program's listening last broke off.
@@ -458,7 +465,7 @@ private:
     // A reply that waits for the line's quiet.
     bool pending = false;
     std::int64_t confirmUntilUs = 0;
-    Frame pendingFrame;  // the one it answers, where it was the request's first
+    std::optional<Frame> pendingFrame;  // the one it answers, where its time shows the device's
     // It waits only for its time being unsure: the first answer to its request, nothing in doubt
     // before it. Once the quiet bears it out, it shows how soon the device answers.
     bool pendingBounds = false;

@@ -412,8 +412,9 @@ TEST_F(OwedAnswersTest, AReplyIsPairedByItsFormAndItsTime)
         {"sooner than the soonest answer", readForm, readReply(), 30, Pairing::Doubtful},
         {"an earlier request's echo", readForm, echoOf(5), 100, Pairing::SetAside},
         {"an earlier request's function", writeOf(9), readReply(), 100, Pairing::SetAside},
-        {"another register's echo: the device's answer, wrong", writeOf(9), echoOf(6), 100, Pairing::OtherForm},
-        {"a function no request asked", readForm, {4, false, 0, 0, 1, true, 7}, 100, Pairing::OtherForm},
+        {"another register's echo: the device's answer, wrong, once quiet", writeOf(9), echoOf(6), 100, Pairing::OwnOnceQuiet},
+        {"a function no request asked, once quiet", readForm, {4, false, 0, 0, 1, true, 7}, 100, Pairing::OwnOnceQuiet},
+        {"a function no request asked, sooner than the soonest answer", readForm, {4, false, 0, 0, 1, true, 7}, 30, Pairing::Doubtful},
         {"its own echo, at once", writeOf(9), echoOf(9), 5, Pairing::Own},
         {"its own echo, far late", writeOf(9), echoOf(9), 3000, Pairing::Own},
         {"an echo a recent request had too, at once", writeOf(5), echoOf(5), 5, Pairing::Doubtful},
@@ -428,7 +429,43 @@ TEST_F(OwedAnswersTest, AReplyIsPairedByItsFormAndItsTime)
         line.ask(sentUs, c.asked, 1000, 3, 0);
         line.frameSent(sentUs);
         EXPECT_EQ(line.noteReply(live(sentUs + ms(c.tookMs)), c.reply).pairing, c.pairing);
-        EXPECT_EQ(line.inDoubt(), c.pairing == Pairing::Doubtful || c.pairing == Pairing::SetAside);
+        EXPECT_EQ(line.inDoubt(), c.pairing != Pairing::Own);
+    }
+}
+
+// A copy of an answer to another function (an old write's echo, on a read), or a stray frame of the
+// device's, is no answer of this request's form: taken at once as the device's wrong answer, the next
+// attempt went out while the frame's own answer was still to come, and that answer, and the next
+// attempt's after it, were taken a frame behind, into the next row.
+TEST_F(OwedAnswersTest, AReplyOfNoRequestsFormIsTheDevicesAnswerOnlyOnceTheLineStaysQuietAfterIt)
+{
+    const ReplyForm strayEcho = echoOf(6);
+    struct Case {
+        const char* name;
+        bool paceKnown;
+        std::int64_t strayMs;
+        Pairing stray;
+        std::optional<Pairing> ownAfter;  // the frame's own answer, 100 ms after it
+    };
+    const Case cases[] = {
+        {"sooner than the device answers: waited quiet, asked again", true, 10, Pairing::Doubtful, {}},
+        {"in the device's time, its own answer after it", true, 90, Pairing::OwnOnceQuiet, Pairing::Doubtful},
+        {"in the device's time, nothing after it", true, 90, Pairing::OwnOnceQuiet, {}},
+        {"nothing known of the device", false, 90, Pairing::OtherForm, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.forget();
+        if (c.paceKnown)
+            learnPace(4, 100);
+        const std::int64_t sentUs = nextFrameUs();
+        line.ask(sentUs, readForm, 1000, 3, 0);
+        line.frameSent(sentUs);
+        EXPECT_EQ(line.noteReply(live(sentUs + ms(c.strayMs)), strayEcho).pairing, c.stray);
+        if (c.ownAfter)
+            EXPECT_EQ(line.noteReply(live(sentUs + ms(100)), readReply()).pairing, *c.ownAfter);
+        else if (c.stray == Pairing::OwnOnceQuiet)  // as long as the device takes to answer
+            EXPECT_GE(line.confirmQuietUntilUs(), sentUs + ms(c.strayMs) + line.answerTimeUs());
     }
 }
 
