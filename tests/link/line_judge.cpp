@@ -219,9 +219,11 @@ const DeviceReply* unpairableStray(const Record& record, int r, std::uint16_t va
         if (!stray.copy && !record.laterThanRecentAnswers(stray))
             continue;
         const std::int64_t soonestUs = record.soonestRecentUs(stray.firstByteUs) - 2 * finestUs - record.line.byteUs();
+        // Woken late to it, the program saw it come no sooner than it woke.
+        const std::int64_t seenComingUs = stray.firstByteUs + record.line.wokenLateToUs(stray.firstByteUs);
         for (int f : record.frames(r)) {
             const SentFrame& frame = record.frame(f);
-            if (frame.endUs > stray.firstByteUs || stray.firstByteUs - frame.endUs < soonestUs)
+            if (frame.endUs > stray.firstByteUs || seenComingUs - frame.endUs < soonestUs)
                 continue;
             const DeviceReply* own = record.answer(f);
             if (!own || own->firstByteUs > record.seenUs(stray))

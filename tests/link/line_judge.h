@@ -8,7 +8,8 @@
 //   a copy of an answer, or an answer later than each of the device's recent answers (no master
 //   could still expect it: none waits after a read longer than those show, as the time below
 //   allows), came after one of the row's frames no sooner than the device's quickest recent
-//   answers took, whole and while the program listened, before that frame's own answer.
+//   answers took (as the program could see it: woken late to it by the machine, no sooner than it
+//   woke), whole and while the program listened, before that frame's own answer.
 // - A row may fail where the device let it down: it answered none of the row's frames within the
 //   time-out, or, where its recent answers all came later than the time-out (a late device), within
 //   the whole wait the program gives such devices, (2n + 1) time-outs.

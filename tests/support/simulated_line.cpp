@@ -138,7 +138,10 @@ bool SimulatedLine::waitForAnyInput(std::int64_t us)
     const std::int64_t limit = now + std::max<std::int64_t>(us, 0);
     const std::int64_t next = nextArrivalUs();
     const std::int64_t wakeUs = next <= limit ? next : limit;
-    landLate(wakeUs, wakeUpLatenessUs());
+    const std::int64_t lateUs = wakeUpLatenessUs();
+    if (next <= limit && lateUs > 0)
+        lateWakes[next] = lateUs;
+    landLate(wakeUs, lateUs);
     return bytesWaitingIn() > 0;
 }
 

@@ -13,6 +13,7 @@
 // frame the program sends. What it did (each frame, each answer and copy) is kept for the judge.
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -119,6 +120,13 @@ public:
     // What the machine added to the program's time in each row: its wake-ups came late, and every
     // look at the clock costs a little.
     std::int64_t lostToTheMachineUs(int r) const { return r < static_cast<int>(machineUs.size()) ? machineUs[static_cast<std::size_t>(r)] : 0; }
+    // How late the machine woke the program to bytes that began arriving at `arrivalUs`, where it was
+    // waiting for them then: it cannot tell they came any sooner than it saw them.
+    std::int64_t wokenLateToUs(std::int64_t arrivalUs) const
+    {
+        const auto late = lateWakes.find(arrivalUs);
+        return late == lateWakes.end() ? 0 : late->second;
+    }
 
     const LineSetup& setup() const { return script; }
     std::vector<LineAnomaly>& anomalies() { return script.anomalies; }
@@ -173,4 +181,5 @@ private:
     std::vector<DeviceReply> answered;
     std::set<std::pair<std::uint16_t, std::uint16_t>> written;
     std::vector<std::int64_t> machineUs;  // by row
+    std::map<std::int64_t, std::int64_t> lateWakes;  // by the arrival that woke the program
 };
