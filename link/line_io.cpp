@@ -92,6 +92,10 @@ CollectedReply collectUntilSilenceInto(std::uint8_t* into, int size, std::int64_
             }
         }
         const std::int64_t quiet = linePort().nowUs() - lastByte;
+        // Quiet that long only where nothing waits after that look at the clock: bytes that came
+        // while the program was kept from running between the two looks belong to this burst.
+        if (quiet > limitUs && waiting == 0 && linePort().bytesWaitingIn() > 0)
+            continue;
         if (quiet > limitUs || linePort().lost()) {
             lineQuietNow();
             return reply;
@@ -120,7 +124,10 @@ CollectedReply collectLinesInto(std::uint8_t* into, int size, std::int64_t gapMs
             continue;
         }
         const std::int64_t quiet = linePort().nowUs() - lastByte;
-        if ((lineEnded && quiet > silenceUs) || quiet > gapMs * 1000 || linePort().lost()) {
+        const bool seenQuiet = (lineEnded && quiet > silenceUs) || quiet > gapMs * 1000;
+        if (seenQuiet && linePort().bytesWaitingIn() > 0)
+            continue;  // as above
+        if (seenQuiet || linePort().lost()) {
             lineQuietNow();
             return reply;
         }

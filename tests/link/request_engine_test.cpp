@@ -736,6 +736,108 @@ TEST_F(RequestEngine, AnAnswerAlreadyWaitingWhenTheProgramWakesAfterItsFrameIsIt
     }
 }
 
+// The program's port, but the answer after a frame reaches the program a byte first, the rest only
+// after the program has looked at the clock again, and then the program is kept from running until
+// `bytes` more wait on the line and `stopUs` more have passed: at that look it has not seen the rest
+// come, and it wakes to find it there, with whatever came behind it.
+class StoppedAfterTheFirstByte final : public LinePort {
+public:
+    StoppedAfterTheFirstByte(LinePort& port, int bytes, std::int64_t stopUs) : real(port), bytes(bytes), stopUs(stopUs) {}
+    std::int64_t nowUs() override
+    {
+        if (phase == Phase::FirstByteRead && ++looksSinceFirstByte == 2) {
+            for (const std::int64_t until = real.nowUs() + 2'000'000; real.bytesWaitingIn() < bytes && real.nowUs() < until;)
+                real.sleepUs(1'000);
+            real.sleepUs(stopUs);
+            phase = Phase::Woken;
+        }
+        return real.nowUs();
+    }
+    void sleepUs(std::int64_t us) override { real.sleepUs(us); }
+    bool isOpen() override { return real.isOpen(); }
+    bool checkForLoss() override { return real.checkForLoss(); }
+    bool lost() override { return real.lost(); }
+    int bytesWaitingIn() override
+    {
+        switch (phase) {
+        case Phase::FrameSent:
+            return std::min(real.bytesWaitingIn(), 1);
+        case Phase::FirstByteRead:
+            return 0;
+        case Phase::Woken:
+            break;
+        }
+        return real.bytesWaitingIn();
+    }
+    int bytesWaitingOut() override { return real.bytesWaitingOut(); }
+    int read(std::uint8_t* into, std::size_t capacity) override
+    {
+        if (phase != Phase::FrameSent)
+            return real.read(into, capacity);
+        phase = Phase::FirstByteRead;
+        looksSinceFirstByte = 0;
+        return real.read(into, 1);
+    }
+    bool waitForAnyInput(std::int64_t us) override
+    {
+        if (phase == Phase::FirstByteRead) {
+            real.sleepUs(us);
+            return false;
+        }
+        return real.waitForAnyInput(us) && bytesWaitingIn() > 0;
+    }
+    int write(const std::uint8_t* bytes, std::size_t length) override
+    {
+        phase = Phase::FrameSent;
+        return real.write(bytes, length);
+    }
+
+private:
+    enum class Phase { FrameSent, FirstByteRead, Woken };
+    LinePort& real;
+    int bytes;
+    std::int64_t stopUs;
+    Phase phase = Phase::Woken;
+    int looksSinceFirstByte = 0;
+};
+
+// An answer the program began to read and was then kept from reading on: the rest of it, waiting
+// when the program wakes, is of the same burst, however long the program was away (it could not see
+// the line fall quiet), and a reply behind it, an earlier request's late answer saying another
+// value, is no answer of this read's. Split at the stop, the answer was two pieces of noise and the
+// late answer was taken in its place. `ownLine` is the answer as the line carries it; the stop
+// outlasts the silence that ends a reply. The device's pace is shown first.
+void readStoppedInAnAnswer(SimulatedDevice& device, const Bytes& ownLine, std::int64_t stopUs)
+{
+    for (int known = 0; known < 3; ++known) {
+        modbusRead();
+        ASSERT_EQ(modbusRequest.status, statusGood);
+    }
+    Fault ownThenLate = Fault::replaceWith(hexBytes("01 03 02 00 07"));
+    ownThenLate.garbageBefore = ownLine;
+    device.queueFault(ownThenLate, 1);
+    StoppedAfterTheFirstByte stopped(linePort(), static_cast<int>(ownLine.size()), stopUs);
+    useLinePort(&stopped);
+    modbusRequest.values[0] = 0;
+    modbusRead();
+    useLinePort(nullptr);
+}
+
+TEST_F(RequestEngine, AnAnswerWhoseReadingWasStoppedAfterItsFirstByteIsWholeAndWhatFollowsItIsNotTaken)
+{
+    waitTimer = 300;
+    repeatCount = 2;
+    device.setAnswerLatency(20);
+    modbusRequest.deviceAddress = 1;
+    modbusRequest.startRegister = 0x000A;
+    modbusRequest.registerTable = 4;
+    modbusRequest.count = 1;
+    const std::size_t mark = traceLines().size();
+    readStoppedInAnAnswer(device, hexBytes(frameWithCrc("01 03 02 00 2A")), 5'000);
+    EXPECT_EQ(modbusRequest.status, statusGood) << ::testing::PrintToString(traceSince(mark));
+    EXPECT_EQ(modbusRequest.values[0], 42) << ::testing::PrintToString(traceSince(mark));
+}
+
 TEST_F(RequestEngine, WritesToReadOnlyTablesFailWithoutBeingSent)
 {
     for (std::uint16_t table : {1, 3}) {
@@ -986,6 +1088,20 @@ TEST_F(AsciiRequestEngine, AsciiFramesCarryTheSameRequestsAndReplies)
     modbusRequest.startRegister = 0x000C;
     modbusRead();
     EXPECT_EQ(modbusRequest.status, statusTimeout);
+}
+
+TEST_F(AsciiRequestEngine, AnAnswerWhoseReadingWasStoppedAfterItsFirstByteIsWholeAndWhatFollowsItIsNotTaken)
+{
+    connectInAscii();
+    waitTimer = 300;
+    repeatCount = 2;
+    device.setAnswerLatency(20);
+    const std::string ownLine = ":010302002AD0\r\n";
+    const std::size_t mark = traceLines().size();
+    // An ASCII reply holds together across pauses up to the time-out.
+    readStoppedInAnAnswer(device, Bytes(ownLine.begin(), ownLine.end()), 400'000);
+    EXPECT_EQ(modbusRequest.status, statusGood) << ::testing::PrintToString(traceSince(mark));
+    EXPECT_EQ(modbusRequest.values[0], 42) << ::testing::PrintToString(traceSince(mark));
 }
 
 // Gone before answering, or in the middle of the reply's line (its first bytes well on their way
