@@ -291,7 +291,7 @@ std::int64_t OwedAnswers::lineFreeUs() const
             fromUs = std::max(fromUs, oddLateHeardUs + replyUs);
             freeUs = std::max(freeUs, frames.front().sentUs + std::min(wholeWaitUs(), lateOwnWaitUs(oddLateTookUs)));
         }
-        freeUs = std::max(freeUs, backlogQuietUntilUs());
+        freeUs = std::max({freeUs, backlogQuietUntilUs(), ownMayFollowUntilUs});
         // Quicker than any and saying what another question's recent reply said, it is most likely a
         // copy: the read's own may come as late as its time-out lets the device answer.
         if (copyLikely)
@@ -345,6 +345,11 @@ std::int64_t OwedAnswers::count(const ReplyTime& time, const ReplyForm& replyFor
             oddLateHeardUs = time.heardUs;
         }
         weighUnheard(tookUs, frameUs + tookUs, time);
+    } else if (unheard > 0 && asksRead) {
+        // Nothing known of the device yet, after frames left unanswered (to another address's frame,
+        // say): a read's reply may be the oldest one's late answer, and the read's own may then come
+        // as late as its whole wait lets it.
+        ownMayFollowUntilUs = frames.front().sentUs + wholeWaitUs();
     }
     // Sooner than any recent answer taken, it may be a copy: the answer it stands in for follows
     // the reply before it, one request at a time.
@@ -691,6 +696,7 @@ void OwedAnswers::forgetFrames()
     replies = 0;
     counted = 0;
     heardBeforeCountedUs = -1;
+    ownMayFollowUntilUs = 0;
     answerBeforeCountedUs = 0;
     oddLateTookUs = 0;
     answerBeforeQuickUs = 0;

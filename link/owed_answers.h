@@ -86,7 +86,9 @@
 // |                                 | included) and w = when it came - max(oldest such frame, reply |
 // |                                 | before), at most 8 * mayTake(max(longest, t')); past          |
 // |                                 | max(whole wait, 2 * longest) only where it is the first reply |
-// |                                 | since that frame and mayTake(that most) >= w                  |
+// |                                 | since that frame and mayTake(that most) >= w. Nothing known   |
+// |                                 | of the device: a read's reply after them, its first frame +  |
+// |                                 | whole wait                                                   |
 //
 // The rule.
 // 1. Form. A reply of the request's function (or its exception), and for a write the echo of its
@@ -162,7 +164,8 @@
 //    stands only where another reply follows it in the hold, or where it came no later after the
 //    request's latest frame than the device answers frames sent alone (that frame's own as much as
 //    any): otherwise, the line quiet through the hold, its own frame may have been lost and the
-//    reply the oldest one's answer, and the read is asked again.
+//    reply the oldest one's answer, and the read is asked again. With nothing known of the device
+//    yet, a read's reply after them is held as long as the read's own may come by its whole wait.
 // A reply read while the program was not listening (stopped, busy) came some time between when the
 // line was last seen quiet and when it was read: it is judged by both ends, and teaches no pace. So
 // does a frame: it left between the last look that saw it going out and the first that saw it gone.
@@ -385,6 +388,9 @@ private:
     int replies = 0;  // frames[0 .. replies) have had their answer, or were lost
     int counted = 0;  // replies counted against them
     std::int64_t heardBeforeCountedUs = -1;  // the last reply heard before the first of them
+    // Taken with nothing known of the device after frames left unanswered: the read's own answer
+    // may come until then.
+    std::int64_t ownMayFollowUntilUs = 0;
     struct RecentReply {
         QuestionForm asked;
         ReplyForm reply;

@@ -895,6 +895,16 @@ TEST_F(OwedAnswersTest, AReadAnsweredInItsOwnTimeAfterAFrameLeftUnansweredListen
     }
 }
 
+// With nothing known of the device yet (another address's frame was all its first request heard,
+// say), a read's reply after a frame left unanswered may be that frame's late answer, and the read's
+// own may come as late as its whole wait lets it: the read listens that long.
+TEST_F(OwedAnswersTest, WithNothingKnownAReadAnsweredAfterAFrameLeftUnansweredListensThroughItsWholeWait)
+{
+    unanswered(400);
+    const std::int64_t sentUs = answeredAfter100Ms() - ms(100);
+    EXPECT_GE(line.lineFreeUs(), sentUs + 3 * ms(400));
+}
+
 // The read's own may follow that late answer as late as the device answered lately, an odd slow
 // answer left out of its pace included: the read listens that long. (A device 100 ms quick that
 // answered once in 700 ms, its frame given up on, answered it 4 s late as the next read's frame went
