@@ -681,11 +681,10 @@ TEST_F(RequestEngine, AnswersThatWaitedWhileTheProgramWasBusyAreEachTheAnswerThe
     EXPECT_EQ(next.trace.back(), "Проверка CRC16 OK");
 }
 
-// The program's port, but the program is kept from running after each frame until the device's
-// whole answer waits on the line, as a busy machine may keep it.
-class DeafAfterEachFrame final : public LinePort {
+// The program's port as it is; a port in front of it overrides what it changes.
+class PortInFront : public LinePort {
 public:
-    explicit DeafAfterEachFrame(LinePort& port, int replyBytes) : real(port), replyBytes(replyBytes) {}
+    explicit PortInFront(LinePort& port) : real(port) {}
     std::int64_t nowUs() override { return real.nowUs(); }
     void sleepUs(std::int64_t us) override { real.sleepUs(us); }
     bool isOpen() override { return real.isOpen(); }
@@ -695,17 +694,33 @@ public:
     int bytesWaitingOut() override { return real.bytesWaitingOut(); }
     int read(std::uint8_t* into, std::size_t capacity) override { return real.read(into, capacity); }
     bool waitForAnyInput(std::int64_t us) override { return real.waitForAnyInput(us); }
+    int write(const std::uint8_t* bytes, std::size_t length) override { return real.write(bytes, length); }
+
+protected:
+    // The program kept from running until `bytes` wait on the line (2 s at most), and `thenUs` more.
+    void keptUntilWaiting(int bytes, std::int64_t thenUs)
+    {
+        for (const std::int64_t until = real.nowUs() + 2'000'000; real.bytesWaitingIn() < bytes && real.nowUs() < until;)
+            real.sleepUs(1'000);
+        real.sleepUs(thenUs);
+    }
+
+    LinePort& real;
+};
+
+// The program's port, but the program is kept from running after each frame until the device's
+// whole answer waits on the line, as a busy machine may keep it.
+class DeafAfterEachFrame final : public PortInFront {
+public:
+    DeafAfterEachFrame(LinePort& port, int replyBytes) : PortInFront(port), replyBytes(replyBytes) {}
     int write(const std::uint8_t* bytes, std::size_t length) override
     {
         const int written = real.write(bytes, length);
-        for (const std::int64_t until = real.nowUs() + 2'000'000; real.bytesWaitingIn() < replyBytes && real.nowUs() < until;)
-            real.sleepUs(1'000);
-        real.sleepUs(5'000);  // and a little longer
+        keptUntilWaiting(replyBytes, 5'000);  // and a little longer
         return written;
     }
 
 private:
-    LinePort& real;
     int replyBytes;
 };
 
@@ -740,23 +755,17 @@ TEST_F(RequestEngine, AnAnswerAlreadyWaitingWhenTheProgramWakesAfterItsFrameIsIt
 // after the program has looked at the clock again, and then the program is kept from running until
 // `bytes` more wait on the line and `stopUs` more have passed: at that look it has not seen the rest
 // come, and it wakes to find it there, with whatever came behind it.
-class StoppedAfterTheFirstByte final : public LinePort {
+class StoppedAfterTheFirstByte final : public PortInFront {
 public:
-    StoppedAfterTheFirstByte(LinePort& port, int bytes, std::int64_t stopUs) : real(port), bytes(bytes), stopUs(stopUs) {}
+    StoppedAfterTheFirstByte(LinePort& port, int bytes, std::int64_t stopUs) : PortInFront(port), bytes(bytes), stopUs(stopUs) {}
     std::int64_t nowUs() override
     {
         if (phase == Phase::FirstByteRead && ++looksSinceFirstByte == 2) {
-            for (const std::int64_t until = real.nowUs() + 2'000'000; real.bytesWaitingIn() < bytes && real.nowUs() < until;)
-                real.sleepUs(1'000);
-            real.sleepUs(stopUs);
+            keptUntilWaiting(bytes, stopUs);
             phase = Phase::Woken;
         }
         return real.nowUs();
     }
-    void sleepUs(std::int64_t us) override { real.sleepUs(us); }
-    bool isOpen() override { return real.isOpen(); }
-    bool checkForLoss() override { return real.checkForLoss(); }
-    bool lost() override { return real.lost(); }
     int bytesWaitingIn() override
     {
         switch (phase) {
@@ -769,7 +778,6 @@ public:
         }
         return real.bytesWaitingIn();
     }
-    int bytesWaitingOut() override { return real.bytesWaitingOut(); }
     int read(std::uint8_t* into, std::size_t capacity) override
     {
         if (phase != Phase::FrameSent)
@@ -794,7 +802,6 @@ public:
 
 private:
     enum class Phase { FrameSent, FirstByteRead, Woken };
-    LinePort& real;
     int bytes;
     std::int64_t stopUs;
     Phase phase = Phase::Woken;
