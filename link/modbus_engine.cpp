@@ -467,7 +467,7 @@ bool resynchronise(Exchange& exchange)
         }
         takeBurst(exchange, collectBurst(exchange), *time, Listening::Aside);
     }
-    lineAnswers.resynchronised();
+    lineAnswers.resynchronised(lineLastSeenQuietUs());
     return true;
 }
 

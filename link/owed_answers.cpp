@@ -547,6 +547,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     // Whatever it is, it may be an answer given up on.
     const bool takenForGivenUp = learnFromGivenUp(time);
     const auto inDoubt = [&](Pairing pairing) {
+        noteUncounted(time);
         quickUnconfirmed = false;
         boundUnconfirmed.reset();
         beginDoubt(time.heardUs);
@@ -692,6 +693,7 @@ void OwedAnswers::quietConfirmed()
 
 void OwedAnswers::forgetFrames()
 {
+    heardUncounted = 0;
     frames.clear();
     replies = 0;
     counted = 0;
@@ -708,16 +710,27 @@ void OwedAnswers::forgetFrames()
     takenMayBeEarlier = false;
 }
 
-void OwedAnswers::resynchronised()
+void OwedAnswers::resynchronised(std::int64_t nowUs)
 {
+    // The quiet waited is the device's answer time as known: one that slowed just then may still
+    // answer the frames no reply heard could have.
+    if (framesSent() - replies > heardUncounted)
+        leaveUnheard(nowUs, heardUncounted);
     forgetFrames();
     pending = false;
     doubt = false;
     heardInDoubt = false;
 }
 
+void OwedAnswers::noteUncounted(const ReplyTime& time)
+{
+    if (static_cast<std::size_t>(replies) < frames.size() && time.afterUs >= frames[static_cast<std::size_t>(replies)].goingUs)
+        ++heardUncounted;
+}
+
 void OwedAnswers::heardAside(const ReplyTime& time)
 {
+    noteUncounted(time);
     quickUnconfirmed = false;
     boundUnconfirmed.reset();
     replyBeforeUs = lastHeardUs;
@@ -742,7 +755,7 @@ void OwedAnswers::learnFromUnplaced(const ReplyTime& time)
         learn(from, time, false);
 }
 
-void OwedAnswers::leaveUnheard(std::int64_t nowUs)
+void OwedAnswers::leaveUnheard(std::int64_t nowUs, int mayHaveAnswered)
 {
     // The line stayed quiet as long as the oldest unheard frame's answer would have taken: the rest
     // are not coming.
@@ -750,7 +763,7 @@ void OwedAnswers::leaveUnheard(std::int64_t nowUs)
         unheard = 0;
     if (unheard == 0)
         backlogTookUs = 0;
-    if (const int left = framesSent() - replies; left > 0) {
+    if (const int left = framesSent() - replies - mayHaveAnswered; left > 0) {
         if (unheard == 0)
             oldestUnheardSentUs = frames[static_cast<std::size_t>(replies)].sentUs;
         unheard += left;

@@ -142,7 +142,9 @@
 //    time, but for the answers the request's other frames are owed, leaves both unpaired. A reply so
 //    taken ends the doubt: a device answers in turn.
 // 5. A reply in doubt. The line is waited quiet, nothing sent before is owed any more, and the
-//    request is asked again. A reply sooner than the soonest answer still counts among the answers
+//    request is asked again; its frames that outnumber the replies heard since the first of them
+//    went out, none of which was counted, join the frames never answered (rule 6): a device that
+//    slowed just then may still answer them, and the request's next reply may be one's. A reply sooner than the soonest answer still counts among the answers
 //    the pace is read from: a device that got quicker is followed once it has so answered twice, or
 //    once the request, asked again, takes its own answer saying the same as that reply did. One that
 //    got quicker within what the pace allows is followed once it has answered six times in a row
@@ -153,8 +155,9 @@
 //    taken later after its frame than the device answers frames sent alone may then be the oldest
 //    one's, and those after it follow, each as late: the line is held after each reply heard until
 //    it has stayed quiet as long as that answer took, or as many replies as frames unanswered have
-//    come. A write's echo taken in its own time shows the device done with them. A read's reply in
-//    its own time may still be the oldest one's answer, come as late as the read's own would have:
+//    come. A write's echo taken in its own time shows the
+//    device done with them. A read's reply in its own time may still be the oldest one's answer,
+//    come as late as the read's own would have:
 //    the read's own then follows it, as late as the device answered lately (an odd slow answer left
 //    out of its pace too), or as long as the device may have worked on that oldest one (from when it
 //    went out, or the reply before came, until this reply; while such an answer is still awaited, or
@@ -257,8 +260,8 @@ public:
     // The line stayed quiet after a reply taken OwnOnceQuiet: it is the request's own, and the
     // doubt is over.
     void quietConfirmed();
-    // The line was waited quiet after a doubt: nothing sent before is owed any more.
-    void resynchronised();
+    // The line was waited quiet after a doubt, until `nowUs`: nothing sent before is owed any more.
+    void resynchronised(std::int64_t nowUs);
     // A reply heard while the line was waited quiet: set aside, it keeps the line from being quiet.
     void heardAside(const ReplyTime& time);
     // Until when the line must stay quiet after a reply taken OwnOnceQuiet (and the answers to the
@@ -442,8 +445,13 @@ private:
     bool takenMayBeEarlier = false;
     // The device is done with them.
     void doneWithUnheard();
-    // The request in hand is done: the frames it left unanswered join the unheard.
-    void leaveUnheard(std::int64_t nowUs);
+    // The request in hand is done, or waited quiet after a doubt: the frames it left unanswered join
+    // the unheard, but for as many as `mayHaveAnswered` replies heard since may have answered.
+    void leaveUnheard(std::int64_t nowUs, int mayHaveAnswered = 0);
+    // Replies heard since the request's first unanswered frame went out, not counted (set aside or
+    // in doubt): each may be one of its frames' answers.
+    int heardUncounted = 0;
+    void noteUncounted(const ReplyTime& time);
     // A reply counted that took `tookUs` after its frame and came by `cameUs`.
     void weighUnheard(std::int64_t tookUs, std::int64_t cameUs, const ReplyTime& time);
     // Read as it came, a reply heard surely (by 2 ms) over half again the device's answer time, or

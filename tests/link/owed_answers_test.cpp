@@ -40,7 +40,7 @@ struct Record {
         if (pairing == Pairing::OwnOnceQuiet)
             line.quietConfirmed();
         else if (pairing == Pairing::Doubtful || pairing == Pairing::SetAside)
-            line.resynchronised();
+            line.resynchronised(line.quietUntilUs());
         line.attemptsEnded(sentUs + ms(tookMs));
         return pairing;
     }
@@ -70,7 +70,7 @@ struct Record {
         const std::int64_t sentUs = atUs ? *atUs : nextFrameUs();
         line.ask(sentUs, form, 400, 1, 0);
         if (line.waitQuietBeforeAsking())
-            line.resynchronised();
+            line.resynchronised(line.quietUntilUs());
         line.frameSent(sentUs);
         const std::int64_t heardUs = sentUs + ms(100);
         const Pairing pairing = line.noteReply(live(heardUs), reply).pairing;
@@ -136,6 +136,29 @@ TEST_F(OwedAnswersTest, ALaterAttemptsQuickAnswerShowsHowQuickTheDeviceIs)
 
     learnPace(8, 150);
     EXPECT_EQ(oneFrame(80), Pairing::Doubtful);
+}
+
+// A read's frame that no reply heard since could have answered (a copy came while it was still going
+// out) may still be answered after the line was waited quiet: a device that slowed just then (27 ms,
+// then 190) answers it 75 ms after the frame asking again, and answers that one as late. The line is
+// held after the reply taken until that answer has come, not released where the next read would
+// take it.
+TEST_F(OwedAnswersTest, AFrameLeftUnansweredByADoubtMayStillBeAnsweredAfterTheLineWasWaitedQuiet)
+{
+    learnPace(8, 27);
+    const std::int64_t firstUs = ms(nextMs + 60);  // a row after the last
+    line.ask(firstUs, readForm, 100, 1, 0);
+    line.frameSent(firstUs, firstUs - ms(4));
+    // Heard just after the frame was seen gone, the line last seen quiet while the frame was going.
+    ASSERT_EQ(line.noteReply({firstUs - ms(5), firstUs + ms(1), firstUs + ms(1), 0}, readReply(9)).pairing, Pairing::Doubtful);
+    const std::int64_t quietUs = line.quietUntilUs();
+    ASSERT_LT(quietUs, firstUs + ms(187));
+    line.resynchronised(quietUs);
+    const std::int64_t againUs = firstUs + ms(112);
+    line.frameSent(againUs);
+    ASSERT_EQ(line.noteReply(live(firstUs + ms(187)), readReply()).pairing, Pairing::Own);
+    line.attemptsEnded(firstUs + ms(187));
+    EXPECT_GT(line.lineFreeUs(), againUs + ms(190));
 }
 
 // A reply heard back to back after a read's first, with two attempts out, may be a copy of it: one
@@ -292,7 +315,7 @@ TEST_F(OwedAnswersTest, AQuickReplyInDoubtThatTheRequestsOwnAnswerBearsOutWidens
         line.ask(sentUs, readForm, 1000, 2, 0);
         line.frameSent(sentUs);
         ASSERT_EQ(line.noteReply(live(sentUs + ms(140)), readReply(sameAsOwn ? 5 : 6)).pairing, Pairing::Doubtful);
-        line.resynchronised();
+        line.resynchronised(line.quietUntilUs());
         const std::int64_t againUs = sentUs + ms(2000);
         line.frameSent(againUs);
         ASSERT_EQ(line.noteReply(live(againUs + ms(450)), readReply(5)).pairing, Pairing::Own);
@@ -342,7 +365,7 @@ TEST_F(OwedAnswersTest, AnAnswerGivenUpOnRaisesTheAnswerTimeUntilAnAnswerAloneSh
         ASSERT_TRUE(line.inDoubt());
         line.heardAside(live(sentUs + ms(450)));
         EXPECT_GE(line.answerTimeUs(), ms(450));
-        line.resynchronised();
+        line.resynchronised(line.quietUntilUs());
         EXPECT_EQ(oneFrame(c.nextTookMs), Pairing::Own);
         c.check(line);
     }
@@ -354,7 +377,7 @@ TEST_F(OwedAnswersTest, AnEchoPastTheWaitOfAnAnswerGivenUpOnEndsIt)
 {
     learnPace(4, 100);
     unanswered();
-    line.resynchronised();
+    line.resynchronised(line.quietUntilUs());
     EXPECT_EQ(oneFrame(100, writeOf(5), echoOf(5)), Pairing::Own);
     EXPECT_EQ(oneFrame(100), Pairing::Own);
 }
@@ -549,7 +572,7 @@ TEST_F(OwedAnswersTest, AReadWhoseReplySaysWhatARecentOneSaidWaitsForItsOwnByThe
         learnPace(4, 200);
         const std::int64_t givenUpUs = unanswered(100);
         line.heardAside(live(givenUpUs + ms(450)));
-        line.resynchronised();
+        line.resynchronised(line.quietUntilUs());
         const std::int64_t answerBeforeUs = line.answerTimeUs();
         const std::int64_t sentUs = nextFrameUs();
         line.ask(sentUs, readForm, 1000, 1, 0);
@@ -606,7 +629,7 @@ TEST_F(OwedAnswersTest, AReadTakingAReplyQuickerThanAnyRecentAnswerWaitsUntilIts
             ASSERT_EQ(line.noteReply(live(copiedUs + ms(c.copyTakenMs)), readReply(3)).pairing, Pairing::Own);
             line.attemptsEnded(copiedUs + ms(c.copyTakenMs));
             ASSERT_EQ(line.noteReply(live(copiedUs + ms(175)), readReply(1)).pairing, Pairing::Doubtful);
-            line.resynchronised();
+            line.resynchronised(line.quietUntilUs());
         }
         ASSERT_LT(line.soonestAnswerUs(), ms(140));
         const std::int64_t sentUs = nextFrameUs();
@@ -663,7 +686,7 @@ TEST_F(OwedAnswersTest, AReadTakingAQuickReplyThatSaysWhatARecentOneSaidWaitsOut
             line.frameSent(sentUs);
             ASSERT_EQ(line.noteReply(live(sentUs + ms(170)), readReply(5)).pairing, Pairing::Own);
             ASSERT_EQ(line.noteReply(live(sentUs + ms(185)), readReply(6)).pairing, Pairing::Doubtful);
-            line.resynchronised();
+            line.resynchronised(line.quietUntilUs());
             sentUs += ms(1000);
         }
         // Kept from looking, the program saw the frame still going 12 ms before it saw it gone, and
@@ -726,7 +749,7 @@ TEST_F(OwedAnswersTest, AReadAskedAgainAfterAReplyTooSoonTakesTheSameReplyAsItsO
         } else {
             ASSERT_EQ(first, Pairing::Doubtful);
         }
-        line.resynchronised();
+        line.resynchronised(line.quietUntilUs());
 
         sentUs += ms(1000);
         line.frameSent(sentUs);
@@ -843,7 +866,7 @@ TEST_F(OwedAnswersTest, AReplyLateAfterFramesLeftUnansweredHoldsTheLineUntilThei
         const std::int64_t sentUs = nextFrameUs();
         line.ask(sentUs, readForm, timeOutMs, 1, 0);
         if (line.waitQuietBeforeAsking())
-            line.resynchronised();
+            line.resynchronised(line.quietUntilUs());
         line.frameSent(sentUs);
         const std::int64_t heardUs = sentUs + ms(tookMs);
         EXPECT_NE(line.noteReply(live(heardUs), readReply()).pairing, Pairing::Doubtful);
