@@ -818,7 +818,9 @@ void OwedAnswers::weighUnheard(std::int64_t tookUs, std::int64_t cameUs, const R
         const bool firstSinceUnheard = replyBeforeUs < oldestUnheardSentUs;
         const bool mayFollow = workedUs <= givenUpMayTakeUs() || (firstSinceUnheard && mayTakeUs(longestOwnUs) >= workedUs);
         const std::int64_t followsUs = mayFollow ? std::min(workedUs, longestOwnUs) : 0;
-        backlogTookUs = std::max({answerWhenHeardUs, aloneLongestWhenHeardUs, followsUs});
+        // Never shorter than a reply before showed while some are unheard: this one may have
+        // answered the oldest, and the next a frame after it, as late.
+        backlogTookUs = std::max({backlogTookUs, answerWhenHeardUs, aloneLongestWhenHeardUs, followsUs});
         return;
     }
     // Later (read as it came, the allowance for a busy machine does not make it timely): it may be

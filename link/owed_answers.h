@@ -154,8 +154,8 @@
 //    request at a time, however late: a device may be working through all it was asked. A reply
 //    taken later after its frame than the device answers frames sent alone may then be the oldest
 //    one's, and those after it follow, each as late: the line is held after each reply heard until
-//    it has stayed quiet as long as that answer took, or as many replies as frames unanswered have
-//    come. A write's echo taken in its own time shows the
+//    it has stayed quiet as long as that answer took (or the longest before it while they last), or
+//    as many replies as frames unanswered have come. A write's echo taken in its own time shows the
 //    device done with them. A read's reply in its own time may still be the oldest one's answer,
 //    come as late as the read's own would have:
 //    the read's own then follows it, as late as the device answered lately (an odd slow answer left
