@@ -40,7 +40,7 @@ struct Record {
         if (pairing == Pairing::OwnOnceQuiet)
             line.quietConfirmed();
         else if (pairing == Pairing::Doubtful || pairing == Pairing::SetAside)
-            line.resynchronised(line.quietUntilUs());
+            waitedQuiet();
         line.attemptsEnded(sentUs + ms(tookMs));
         return pairing;
     }
@@ -70,7 +70,7 @@ struct Record {
         const std::int64_t sentUs = atUs ? *atUs : nextFrameUs();
         line.ask(sentUs, form, 400, 1, 0);
         if (line.waitQuietBeforeAsking())
-            line.resynchronised(line.quietUntilUs());
+            waitedQuiet();
         line.frameSent(sentUs);
         const std::int64_t heardUs = sentUs + ms(100);
         const Pairing pairing = line.noteReply(live(heardUs), reply).pairing;
@@ -93,6 +93,8 @@ struct Record {
         ASSERT_EQ(line.noteReply(live(twoAttemptsUs + ms(secondMs)), reply).pairing, Pairing::Own);
         line.attemptsEnded(twoAttemptsUs + ms(secondMs));
     }
+    // The line was waited quiet after a doubt, as long as the record asks.
+    void waitedQuiet() { line.resynchronised(line.quietUntilUs()); }
     std::int64_t nextFrameUs()
     {
         nextMs += 10'000;
@@ -315,7 +317,7 @@ TEST_F(OwedAnswersTest, AQuickReplyInDoubtThatTheRequestsOwnAnswerBearsOutWidens
         line.ask(sentUs, readForm, 1000, 2, 0);
         line.frameSent(sentUs);
         ASSERT_EQ(line.noteReply(live(sentUs + ms(140)), readReply(sameAsOwn ? 5 : 6)).pairing, Pairing::Doubtful);
-        line.resynchronised(line.quietUntilUs());
+        waitedQuiet();
         const std::int64_t againUs = sentUs + ms(2000);
         line.frameSent(againUs);
         ASSERT_EQ(line.noteReply(live(againUs + ms(450)), readReply(5)).pairing, Pairing::Own);
@@ -365,7 +367,7 @@ TEST_F(OwedAnswersTest, AnAnswerGivenUpOnRaisesTheAnswerTimeUntilAnAnswerAloneSh
         ASSERT_TRUE(line.inDoubt());
         line.heardAside(live(sentUs + ms(450)));
         EXPECT_GE(line.answerTimeUs(), ms(450));
-        line.resynchronised(line.quietUntilUs());
+        waitedQuiet();
         EXPECT_EQ(oneFrame(c.nextTookMs), Pairing::Own);
         c.check(line);
     }
@@ -377,7 +379,7 @@ TEST_F(OwedAnswersTest, AnEchoPastTheWaitOfAnAnswerGivenUpOnEndsIt)
 {
     learnPace(4, 100);
     unanswered();
-    line.resynchronised(line.quietUntilUs());
+    waitedQuiet();
     EXPECT_EQ(oneFrame(100, writeOf(5), echoOf(5)), Pairing::Own);
     EXPECT_EQ(oneFrame(100), Pairing::Own);
 }
@@ -572,7 +574,7 @@ TEST_F(OwedAnswersTest, AReadWhoseReplySaysWhatARecentOneSaidWaitsForItsOwnByThe
         learnPace(4, 200);
         const std::int64_t givenUpUs = unanswered(100);
         line.heardAside(live(givenUpUs + ms(450)));
-        line.resynchronised(line.quietUntilUs());
+        waitedQuiet();
         const std::int64_t answerBeforeUs = line.answerTimeUs();
         const std::int64_t sentUs = nextFrameUs();
         line.ask(sentUs, readForm, 1000, 1, 0);
@@ -629,7 +631,7 @@ TEST_F(OwedAnswersTest, AReadTakingAReplyQuickerThanAnyRecentAnswerWaitsUntilIts
             ASSERT_EQ(line.noteReply(live(copiedUs + ms(c.copyTakenMs)), readReply(3)).pairing, Pairing::Own);
             line.attemptsEnded(copiedUs + ms(c.copyTakenMs));
             ASSERT_EQ(line.noteReply(live(copiedUs + ms(175)), readReply(1)).pairing, Pairing::Doubtful);
-            line.resynchronised(line.quietUntilUs());
+            waitedQuiet();
         }
         ASSERT_LT(line.soonestAnswerUs(), ms(140));
         const std::int64_t sentUs = nextFrameUs();
@@ -686,7 +688,7 @@ TEST_F(OwedAnswersTest, AReadTakingAQuickReplyThatSaysWhatARecentOneSaidWaitsOut
             line.frameSent(sentUs);
             ASSERT_EQ(line.noteReply(live(sentUs + ms(170)), readReply(5)).pairing, Pairing::Own);
             ASSERT_EQ(line.noteReply(live(sentUs + ms(185)), readReply(6)).pairing, Pairing::Doubtful);
-            line.resynchronised(line.quietUntilUs());
+            waitedQuiet();
             sentUs += ms(1000);
         }
         // Kept from looking, the program saw the frame still going 12 ms before it saw it gone, and
@@ -749,7 +751,7 @@ TEST_F(OwedAnswersTest, AReadAskedAgainAfterAReplyTooSoonTakesTheSameReplyAsItsO
         } else {
             ASSERT_EQ(first, Pairing::Doubtful);
         }
-        line.resynchronised(line.quietUntilUs());
+        waitedQuiet();
 
         sentUs += ms(1000);
         line.frameSent(sentUs);
@@ -866,7 +868,7 @@ TEST_F(OwedAnswersTest, AReplyLateAfterFramesLeftUnansweredHoldsTheLineUntilThei
         const std::int64_t sentUs = nextFrameUs();
         line.ask(sentUs, readForm, timeOutMs, 1, 0);
         if (line.waitQuietBeforeAsking())
-            line.resynchronised(line.quietUntilUs());
+            waitedQuiet();
         line.frameSent(sentUs);
         const std::int64_t heardUs = sentUs + ms(tookMs);
         EXPECT_NE(line.noteReply(live(heardUs), readReply()).pairing, Pairing::Doubtful);
