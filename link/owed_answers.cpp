@@ -724,6 +724,11 @@ void OwedAnswers::resynchronised(std::int64_t nowUs)
 
 void OwedAnswers::noteUncounted(const ReplyTime& time)
 {
+    // Later after the request's first frame owed than the device answers, while frames before it
+    // were never answered: one request at a time, the device answers the oldest of those first.
+    if (unheard > 0 && paceKnown() && static_cast<std::size_t>(replies) < frames.size() &&
+        time.heardUs - frames[static_cast<std::size_t>(replies)].sentUs > answerTimeUs())
+        return;
     if (static_cast<std::size_t>(replies) < frames.size() && time.afterUs >= frames[static_cast<std::size_t>(replies)].goingUs)
         ++heardUncounted;
 }

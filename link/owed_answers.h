@@ -144,12 +144,15 @@
 // 5. A reply in doubt. The line is waited quiet, nothing sent before is owed any more, and the
 //    request is asked again; its frames that outnumber the replies heard since the first of them
 //    went out, none of which was counted, join the frames never answered (rule 6): a device that
-//    slowed just then may still answer them, and the request's next reply may be one's. A reply
-//    sooner than the soonest answer still counts among the answers the pace is read from: a device
-//    that got quicker is followed once it has so answered twice, or once the request, asked again,
-//    takes its own answer saying the same as that reply did. One that got quicker within what the
-//    pace allows is followed once it has answered six times in a row over three times as quickly
-//    as it did before (one late answer among them aside): its slower answers no longer set the pace.
+//    slowed just then may still answer them, and the request's next reply may be one's. Of those
+//    replies, one later after that first frame than the answer time, while frames before the
+//    request were never answered, is the oldest such frame's answer (one request at a time, a
+//    device answers in turn) and answers none of the request's. A reply sooner than the soonest
+//    answer still counts among the answers the pace is read from: a device that got quicker is
+//    followed once it has so answered twice, or once the request, asked again, takes its own answer
+//    saying the same as that reply did. One that got quicker within what the pace allows is
+//    followed once it has answered six times in a row over three times as quickly as it did before
+//    (one late answer among them aside): its slower answers no longer set the pace.
 // 6. Frames never answered. The frames a request leaves unanswered may still be answered, one
 //    request at a time, however late: a device may be working through all it was asked. A reply
 //    taken later after its frame than the device answers frames sent alone may then be the oldest
@@ -449,7 +452,8 @@ private:
     // the unheard, but for as many as `mayHaveAnswered` replies heard since may have answered.
     void leaveUnheard(std::int64_t nowUs, int mayHaveAnswered = 0);
     // Replies heard since the request's first unanswered frame went out, not counted (set aside or
-    // in doubt): each may be one of its frames' answers.
+    // in doubt): each may be one of its frames' answers, but one later after that frame than the
+    // device answers while frames before the request were never answered (the oldest of those's).
     int heardUncounted = 0;
     void noteUncounted(const ReplyTime& time);
     // A reply counted that took `tookUs` after its frame and came by `cameUs`.

@@ -920,6 +920,33 @@ TEST_F(OwedAnswersTest, AReadAnsweredInItsOwnTimeAfterAFrameLeftUnansweredListen
     }
 }
 
+// One request at a time, a device answers what it was asked before first: a reply heard later after
+// a read's first frame than the device answers, while an earlier frame was never answered, is that
+// frame's answer, and of the read's two frames one is still unanswered when the line has been waited
+// quiet. The read after it listens for that answer as long as the late reply showed the device may
+// take (a device slowed to 1.2 s, its time-out 300 ms, answered a read's last frame after the line
+// was waited quiet: the read after took it).
+TEST_F(OwedAnswersTest, ALateReplyAfterAFrameLeftUnansweredAnswersItNotTheReadsOwnFrames)
+{
+    for (const bool unansweredBefore : {false, true}) {
+        SCOPED_TRACE(unansweredBefore ? "a frame unanswered before" : "none");
+        line.forget();
+        learnPace(8, 100);
+        if (unansweredBefore)
+            unanswered(100);
+        const std::int64_t firstUs = nextFrameUs();
+        line.ask(firstUs, readForm, 100, 2, 0);
+        line.frameSent(firstUs);
+        line.frameSent(firstUs + ms(100));
+        line.attemptsEnded(firstUs + ms(200));
+        for (const std::int64_t heardMs : {600, 700})
+            ASSERT_EQ(line.noteReply(live(firstUs + ms(heardMs)), readReply()).pairing, Pairing::Doubtful);
+        waitedQuiet();
+        const std::int64_t heardUs = answeredAfter100Ms();
+        EXPECT_EQ(line.lineFreeUs() >= heardUs + OwedAnswers::mayTakeUs(ms(600)), unansweredBefore);
+    }
+}
+
 // With nothing known of the device yet (another address's frame was all its first request heard,
 // say), a read's reply after a frame left unanswered may be that frame's late answer, and the read's
 // own may come as late as its whole wait lets it: the read listens that long.
