@@ -547,7 +547,7 @@ NotedReply OwedAnswers::noteReply(const ReplyTime& time, const ReplyForm& replyF
     // Whatever it is, it may be an answer given up on.
     const bool takenForGivenUp = learnFromGivenUp(time);
     const auto inDoubt = [&](Pairing pairing) {
-        noteUncounted(time);
+        noteUncounted(time, &replyForm);
         quickUnconfirmed = false;
         boundUnconfirmed.reset();
         beginDoubt(time.heardUs);
@@ -722,14 +722,23 @@ void OwedAnswers::resynchronised(std::int64_t nowUs)
     heardInDoubt = false;
 }
 
-void OwedAnswers::noteUncounted(const ReplyTime& time)
+bool OwedAnswers::answersAnEarlierRequest(const ReplyTime& time, const ReplyForm* replyForm) const
 {
-    // Later after the request's first frame owed than the device answers, while frames before it
-    // were never answered: one request at a time, the device answers the oldest of those first.
-    if (unheard > 0 && paceKnown() && static_cast<std::size_t>(replies) < frames.size() &&
-        time.heardUs - frames[static_cast<std::size_t>(replies)].sentUs > answerTimeUs())
-        return;
-    if (static_cast<std::size_t>(replies) < frames.size() && time.afterUs >= frames[static_cast<std::size_t>(replies)].goingUs)
+    // One request at a time, a device answers what it was asked before first: while frames before
+    // the request are unanswered, a reply that says just what a recent request's reply said (the
+    // answer to another of its attempts: each asks the same), or one later after the request's
+    // first frame owed than the device answers, is the oldest one's.
+    if (unheard == 0 || static_cast<std::size_t>(replies) >= frames.size())
+        return false;
+    if (replyForm && std::any_of(recentReplies.begin(), recentReplies.end(), [&](const RecentReply& r) { return sameAnswer(r.reply, *replyForm); }))
+        return true;
+    return paceKnown() && time.heardUs - frames[static_cast<std::size_t>(replies)].sentUs > answerTimeUs();
+}
+
+void OwedAnswers::noteUncounted(const ReplyTime& time, const ReplyForm* replyForm)
+{
+    if (!answersAnEarlierRequest(time, replyForm) && static_cast<std::size_t>(replies) < frames.size() &&
+        time.afterUs >= frames[static_cast<std::size_t>(replies)].goingUs)
         ++heardUncounted;
 }
 

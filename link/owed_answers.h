@@ -145,12 +145,13 @@
 //    request is asked again; its frames that outnumber the replies heard since the first of them
 //    went out, none of which was counted, join the frames never answered (rule 6): a device that
 //    slowed just then may still answer them, and the request's next reply may be one's. Of those
-//    replies, one later after that first frame than the answer time, while frames before the
-//    request were never answered, is the oldest such frame's answer (one request at a time, a
-//    device answers in turn) and answers none of the request's. A reply sooner than the soonest
-//    answer still counts among the answers the pace is read from: a device that got quicker is
-//    followed once it has so answered twice, or once the request, asked again, takes its own answer
-//    saying the same as that reply did. One that got quicker within what the pace allows is
+//    replies, while frames before the request were never answered, one in doubt that says just what
+//    one of the last 4 requests' replies said (another of its attempts' answer), or one later after
+//    that first frame than the answer time, is the oldest such frame's answer (one request at a
+//    time, a device answers in turn) and answers none of the request's. A reply sooner than the
+//    soonest answer still counts among the answers the pace is read from: a device that got quicker
+//    is followed once it has so answered twice, or once the request, asked again, takes its own
+//    answer saying the same as that reply did. One that got quicker within what the pace allows is
 //    followed once it has answered six times in a row over three times as quickly as it did before
 //    (one late answer among them aside): its slower answers no longer set the pace.
 // 6. Frames never answered. The frames a request leaves unanswered may still be answered, one
@@ -452,10 +453,10 @@ private:
     // the unheard, but for as many as `mayHaveAnswered` replies heard since may have answered.
     void leaveUnheard(std::int64_t nowUs, int mayHaveAnswered = 0);
     // Replies heard since the request's first unanswered frame went out, not counted (set aside or
-    // in doubt): each may be one of its frames' answers, but one later after that frame than the
-    // device answers while frames before the request were never answered (the oldest of those's).
+    // in doubt): each may be one of its frames' answers, but one that answers an earlier request's.
     int heardUncounted = 0;
-    void noteUncounted(const ReplyTime& time);
+    void noteUncounted(const ReplyTime& time, const ReplyForm* replyForm = nullptr);
+    bool answersAnEarlierRequest(const ReplyTime& time, const ReplyForm* replyForm) const;
     // A reply counted that took `tookUs` after its frame and came by `cameUs`.
     void weighUnheard(std::int64_t tookUs, std::int64_t cameUs, const ReplyTime& time);
     // Read as it came, a reply heard surely (by 2 ms) over half again the device's answer time, or

@@ -947,6 +947,30 @@ TEST_F(OwedAnswersTest, ALateReplyAfterAFrameLeftUnansweredAnswersItNotTheReadsO
     }
 }
 
+// Each attempt asks the same: a reply in doubt that says just what a recent read's reply said, while
+// an earlier frame was never answered, is that frame's answer (another attempt of that read's), and
+// the read's own frame is still unanswered once the line has been waited quiet: the read after it
+// listens for that answer. One that says something else may be the read's own. (A device slowed to
+// 300 ms, its time-out 140 ms, answered a read's second attempt in the next read's wait, and that
+// read's own answer in the read after it.)
+TEST_F(OwedAnswersTest, AReplyInDoubtSayingWhatARecentReadsSaidAfterAFrameLeftUnansweredIsThatFramesAnswer)
+{
+    for (const bool saysTheSame : {false, true}) {
+        SCOPED_TRACE(saysTheSame ? "says what the reads before said" : "says something else");
+        line.forget();
+        learnPace(8, 100);
+        unanswered(100);
+        const std::int64_t sentUs = nextFrameUs();
+        line.ask(sentUs, readForm, 100, 1, 0);
+        line.frameSent(sentUs);
+        // Sooner than the device answers.
+        ASSERT_EQ(line.noteReply(live(sentUs + ms(30)), readReply(saysTheSame ? 1 : 9)).pairing, Pairing::Doubtful);
+        waitedQuiet();
+        const std::int64_t heardUs = answeredAfter100Ms();
+        EXPECT_EQ(line.lineFreeUs() >= heardUs + line.answerTimeUs(), saysTheSame);
+    }
+}
+
 // With nothing known of the device yet (another address's frame was all its first request heard,
 // say), a read's reply after a frame left unanswered may be that frame's late answer, and the read's
 // own may come as late as its whole wait lets it: the read listens that long.
