@@ -281,7 +281,7 @@ std::int64_t OwedAnswers::lineFreeUs() const
         std::int64_t ownMayTakeUs = answerTimeUs();
         // Saying just what a recent request's reply said, it may be a copy of it: what it taught of
         // the pace never shortens the wait for the answer it may stand in for.
-        if (std::any_of(recentReplies.begin(), recentReplies.end(), [&](const RecentReply& r) { return sameAnswer(r.reply, firstReply); }))
+        if (saidByARecentReply(firstReply))
             ownMayTakeUs = std::max(ownMayTakeUs, answerBeforeCountedUs);
         // A reply taken later than any answer at the device's pace then could take says the device may
         // now be that slow, or that it was an earlier frame's late answer: one request at a time, the
@@ -722,23 +722,28 @@ void OwedAnswers::resynchronised(std::int64_t nowUs)
     heardInDoubt = false;
 }
 
+bool OwedAnswers::saidByARecentReply(const ReplyForm& reply) const
+{
+    return std::any_of(recentReplies.begin(), recentReplies.end(), [&](const RecentReply& r) { return sameAnswer(r.reply, reply); });
+}
+
 bool OwedAnswers::answersAnEarlierRequest(const ReplyTime& time, const ReplyForm* replyForm) const
 {
     // One request at a time, a device answers what it was asked before first: while frames before
     // the request are unanswered, a reply that says just what a recent request's reply said (the
     // answer to another of its attempts: each asks the same), or one later after the request's
     // first frame owed than the device answers, is the oldest one's.
-    if (unheard == 0 || static_cast<std::size_t>(replies) >= frames.size())
+    if (unheard == 0)
         return false;
-    if (replyForm && std::any_of(recentReplies.begin(), recentReplies.end(), [&](const RecentReply& r) { return sameAnswer(r.reply, *replyForm); }))
+    if (replyForm && saidByARecentReply(*replyForm))
         return true;
     return paceKnown() && time.heardUs - frames[static_cast<std::size_t>(replies)].sentUs > answerTimeUs();
 }
 
 void OwedAnswers::noteUncounted(const ReplyTime& time, const ReplyForm* replyForm)
 {
-    if (!answersAnEarlierRequest(time, replyForm) && static_cast<std::size_t>(replies) < frames.size() &&
-        time.afterUs >= frames[static_cast<std::size_t>(replies)].goingUs)
+    const auto firstOwed = static_cast<std::size_t>(replies);
+    if (firstOwed < frames.size() && time.afterUs >= frames[firstOwed].goingUs && !answersAnEarlierRequest(time, replyForm))
         ++heardUncounted;
 }
 

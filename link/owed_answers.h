@@ -456,7 +456,10 @@ private:
     // in doubt): each may be one of its frames' answers, but one that answers an earlier request's.
     int heardUncounted = 0;
     void noteUncounted(const ReplyTime& time, const ReplyForm* replyForm = nullptr);
+    // With a frame of the request owed.
     bool answersAnEarlierRequest(const ReplyTime& time, const ReplyForm* replyForm) const;
+    // Says just what one of the last 4 requests' replies said.
+    bool saidByARecentReply(const ReplyForm& reply) const;
     // A reply counted that took `tookUs` after its frame and came by `cameUs`.
     void weighUnheard(std::int64_t tookUs, std::int64_t cameUs, const ReplyTime& time);
     // Read as it came, a reply heard surely (by 2 ms) over half again the device's answer time, or
